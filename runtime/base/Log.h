@@ -21,13 +21,21 @@ std::string concat(const Args&... args) {
 }
 
 template <class... Args>
-void logInfo(const Args&... args) { logLine(LogLevel::Info, concat(args...)); }
+void logInfo(const Args&... args) {
+    logLine(LogLevel::Info, concat(args...));
+}
 template <class... Args>
-void logWarning(const Args&... args) { logLine(LogLevel::Warning, concat(args...)); }
+void logWarning(const Args&... args) {
+    logLine(LogLevel::Warning, concat(args...));
+}
 template <class... Args>
-void logError(const Args&... args) { logLine(LogLevel::Error, concat(args...)); }
+void logError(const Args&... args) {
+    logLine(LogLevel::Error, concat(args...));
+}
 template <class... Args>
-void logDebug(const Args&... args) { logLine(LogLevel::Debug, concat(args...)); }
+void logDebug(const Args&... args) {
+    logLine(LogLevel::Debug, concat(args...));
+}
 
 /// Where log lines go besides the sinks below. Empty path: no file. Called once at start-up.
 void setLogFile(const std::string& path);

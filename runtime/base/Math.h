@@ -32,10 +32,18 @@ struct Vec3 {
     static constexpr Vec3 one() { return {1, 1, 1}; }
 };
 
-inline float length(Vec3 v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
-inline float distance(Vec3 a, Vec3 b) { return length(a - b); }
-inline Vec3 lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
-inline float lerp(float a, float b, float t) { return a + (b - a) * t; }
+inline float length(Vec3 v) {
+    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
+inline float distance(Vec3 a, Vec3 b) {
+    return length(a - b);
+}
+inline Vec3 lerp(Vec3 a, Vec3 b, float t) {
+    return a + (b - a) * t;
+}
+inline float lerp(float a, float b, float t) {
+    return a + (b - a) * t;
+}
 
 /// A colour with float channels 0..1.
 struct Color {
@@ -56,14 +64,17 @@ inline Color lerp(Color a, Color b, float t) {
 }
 
 /// 8-bit channel of a float channel, rounded and clamped.
-inline uint8_t toByte(float c) { return uint8_t(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f)); }
+inline uint8_t toByte(float c) {
+    return uint8_t(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f));
+}
 
 struct Mat4 {
     std::array<std::array<float, 4>, 4> m{}; // m[col][row]
 
     static Mat4 identity() {
         Mat4 r;
-        for (int i = 0; i < 4; ++i) r.m[i][i] = 1;
+        for (int i = 0; i < 4; ++i)
+            r.m[i][i] = 1;
         return r;
     }
     static Mat4 translation(Vec3 t) {
@@ -89,7 +100,8 @@ struct Mat4 {
         for (int c = 0; c < 4; ++c)
             for (int row = 0; row < 4; ++row) {
                 float s = 0;
-                for (int k = 0; k < 4; ++k) s += m[k][row] * o.m[c][k];
+                for (int k = 0; k < 4; ++k)
+                    s += m[k][row] * o.m[c][k];
                 r.m[c][row] = s;
             }
         return r;

@@ -19,9 +19,15 @@ std::filesystem::path xdg(const char* var, const char* fallback, const std::stri
 }
 } // namespace
 
-std::filesystem::path userConfigDir(const std::string& app) { return xdg("XDG_CONFIG_HOME", ".config", app); }
-std::filesystem::path userDataDir(const std::string& app) { return xdg("XDG_DATA_HOME", ".local/share", app); }
-std::filesystem::path userStateDir(const std::string& app) { return xdg("XDG_STATE_HOME", ".local/state", app); }
+std::filesystem::path userConfigDir(const std::string& app) {
+    return xdg("XDG_CONFIG_HOME", ".config", app);
+}
+std::filesystem::path userDataDir(const std::string& app) {
+    return xdg("XDG_DATA_HOME", ".local/share", app);
+}
+std::filesystem::path userStateDir(const std::string& app) {
+    return xdg("XDG_STATE_HOME", ".local/state", app);
+}
 
 std::filesystem::path executableDir() {
     std::error_code ec;

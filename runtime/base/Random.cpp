@@ -25,8 +25,12 @@ float range(float min, float max) {
     return v > max ? max : v;
 }
 
-float value() { return range(0.0f, 1.0f); }
+float value() {
+    return range(0.0f, 1.0f);
+}
 
-void seedForTests(uint64_t seed) { engine().seed(seed); }
+void seedForTests(uint64_t seed) {
+    engine().seed(seed);
+}
 
 } // namespace rt::random

@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#define VERIFY(cond)                                                                                    \
-    do {                                                                                                \
-        if (!(cond)) {                                                                                  \
-            std::fprintf(stderr, "VERIFY(%s) failed at %s:%d\n", #cond, __FILE__, __LINE__);           \
-            std::abort();                                                                               \
-        }                                                                                               \
+#define VERIFY(cond)                                                                                         \
+    do {                                                                                                     \
+        if (!(cond)) {                                                                                       \
+            std::fprintf(stderr, "VERIFY(%s) failed at %s:%d\n", #cond, __FILE__, __LINE__);                 \
+            std::abort();                                                                                    \
+        }                                                                                                    \
     } while (0)
 
 #define VERIFY_NOT_REACHED() VERIFY(false && "not reached")
