@@ -11,22 +11,13 @@
 #include <vector>
 
 #include "runtime/base/Math.h"
+#include "runtime/base/Rect.h"
 #include "runtime/scene/Object.h"
 
 namespace rt {
 
 class Component;
 class Scene;
-
-/// A rectangle in a node's local space: x, y is the lower left corner.
-struct RectF {
-    float x = 0, y = 0, w = 0, h = 0;
-    bool contains(Vec2 p) const { return p.x >= x && p.y >= y && p.x <= x + w && p.y <= y + h; }
-    Vec2 min() const { return {x, y}; }
-    Vec2 max() const { return {x + w, y + h}; }
-    Vec2 center() const { return {x + w * 0.5f, y + h * 0.5f}; }
-    bool operator==(const RectF&) const = default;
-};
 
 /// Components whose moments must run after a change of activity.
 struct ActivityChanges {
