@@ -300,31 +300,31 @@ HttpClient::~HttpClient() {
 }
 
 std::shared_ptr<HttpRequest> HttpClient::get(std::string url) {
-    HttpRequestSpec spec;
-    spec.url = std::move(url);
-    return send(std::move(spec));
+    HttpRequestOptions options;
+    options.url = std::move(url);
+    return send(std::move(options));
 }
 
 std::shared_ptr<HttpRequest> HttpClient::head(std::string url) {
-    HttpRequestSpec spec;
-    spec.method = HttpMethod::Head;
-    spec.url = std::move(url);
-    return send(std::move(spec));
+    HttpRequestOptions options;
+    options.method = HttpMethod::Head;
+    options.url = std::move(url);
+    return send(std::move(options));
 }
 
 std::shared_ptr<HttpRequest> HttpClient::postForm(std::string url,
                                                   std::vector<std::pair<std::string, std::string>> fields) {
-    HttpRequestSpec spec;
-    spec.method = HttpMethod::PostForm;
-    spec.url = std::move(url);
-    spec.formFields = std::move(fields);
-    return send(std::move(spec));
+    HttpRequestOptions options;
+    options.method = HttpMethod::PostForm;
+    options.url = std::move(url);
+    options.formFields = std::move(fields);
+    return send(std::move(options));
 }
 
-std::shared_ptr<HttpRequest> HttpClient::send(HttpRequestSpec spec) {
-    auto headers = std::move(spec.headers);
-    auto fields = std::move(spec.formFields);
-    auto request = std::make_shared<HttpRequest>(HttpRequest::Key{}, std::move(spec));
+std::shared_ptr<HttpRequest> HttpClient::send(HttpRequestOptions options) {
+    auto headers = std::move(options.headers);
+    auto fields = std::move(options.formFields);
+    auto request = std::make_shared<HttpRequest>(HttpRequest::Key{}, std::move(options));
     auto refuse = [&](std::string why) {
         logWarning("HTTP request to ", request->m_url, " not sent: ", why);
         request->m_error = std::move(why);

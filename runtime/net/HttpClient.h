@@ -21,9 +21,9 @@ public:
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
-    /// Starts a transfer (it moves on the next poll). A bad spec gives a request that is already done
+    /// Starts a transfer (it moves on the next poll). Bad options give a request that is already done
     /// with an error.
-    std::shared_ptr<HttpRequest> send(HttpRequestSpec spec);
+    std::shared_ptr<HttpRequest> send(HttpRequestOptions options);
     std::shared_ptr<HttpRequest> get(std::string url);
     std::shared_ptr<HttpRequest> head(std::string url);
     std::shared_ptr<HttpRequest> postForm(std::string url,

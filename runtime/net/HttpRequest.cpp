@@ -4,9 +4,9 @@
 
 namespace rt::net {
 
-HttpRequest::HttpRequest(Key, HttpRequestSpec spec)
-    : m_url(std::move(spec.url)), m_method(spec.method), m_receiver(std::move(spec.receiver)),
-      m_onComplete(std::move(spec.onComplete)) {}
+HttpRequest::HttpRequest(Key, HttpRequestOptions options)
+    : m_url(std::move(options.url)), m_method(options.method), m_receiver(std::move(options.receiver)),
+      m_onComplete(std::move(options.onComplete)) {}
 
 float HttpRequest::progress() const {
     if (m_done && m_error.empty()) return 1.0f;

@@ -23,7 +23,7 @@ struct Transfer;
 enum class HttpMethod { Get, Head, PostForm };
 
 /// What to send. The body is kept as text unless a receiver is given.
-struct HttpRequestSpec {
+struct HttpRequestOptions {
     HttpMethod method = HttpMethod::Get;
     std::string url;
     /// Request header fields; a name or value holding a line break is refused (logged, not sent).
@@ -39,7 +39,7 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
     struct Key {};
 
 public:
-    HttpRequest(Key, HttpRequestSpec spec);
+    HttpRequest(Key, HttpRequestOptions options);
     ~HttpRequest();
     HttpRequest(const HttpRequest&) = delete;
     HttpRequest& operator=(const HttpRequest&) = delete;

@@ -67,10 +67,10 @@ TEST(NginxServer, AccessLogCountsTheBytesSent) {
     HttpClient client;
     auto whole = client.get(nginx.filesUrl() + "lesson1.zip");
     ASSERT_TRUE(finish(client, whole));
-    HttpRequestSpec spec;
-    spec.url = nginx.filesUrl() + "lesson1.zip";
-    spec.headers = {{"Range", "bytes=1000-"}};
-    auto part = client.send(std::move(spec));
+    HttpRequestOptions options;
+    options.url = nginx.filesUrl() + "lesson1.zip";
+    options.headers = {{"Range", "bytes=1000-"}};
+    auto part = client.send(std::move(options));
     ASSERT_TRUE(finish(client, part));
 
     auto log = nginx.waitForLogEntries(2);

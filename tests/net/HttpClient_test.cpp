@@ -51,11 +51,11 @@ protected:
     static std::shared_ptr<HttpRequest>
     getInto(HttpClient& client, std::string url, std::unique_ptr<BodyReceiver> receiver,
             std::vector<std::pair<std::string, std::string>> headers = {}) {
-        HttpRequestSpec spec;
-        spec.url = std::move(url);
-        spec.receiver = std::move(receiver);
-        spec.headers = std::move(headers);
-        return client.send(std::move(spec));
+        HttpRequestOptions options;
+        options.url = std::move(url);
+        options.receiver = std::move(receiver);
+        options.headers = std::move(headers);
+        return client.send(std::move(options));
     }
 
     static inline test::TempDir* s_root = nullptr;
@@ -243,11 +243,11 @@ TEST_F(HttpClientTest, MalformedRequestIsRefusedWithoutSending) {
     HttpClient client;
     rt::LogCapture capture;
     bool completed = false;
-    HttpRequestSpec spec;
-    spec.url = proxy.filesUrl() + "hello.txt";
-    spec.headers = {{"X-Lesson", "L1\r\nX-Injected: yes"}};
-    spec.onComplete = [&](HttpRequest& r) { completed = r.isDone(); };
-    auto r = client.send(std::move(spec));
+    HttpRequestOptions options;
+    options.url = proxy.filesUrl() + "hello.txt";
+    options.headers = {{"X-Lesson", "L1\r\nX-Injected: yes"}};
+    options.onComplete = [&](HttpRequest& r) { completed = r.isDone(); };
+    auto r = client.send(std::move(options));
     EXPECT_TRUE(r->isDone());
     EXPECT_NE(r->error(), "");
     EXPECT_TRUE(capture.contains("not sent"));
@@ -298,11 +298,11 @@ TEST_F(HttpClientTest, ReleasingARequestMidTransferStopsEveryCallback) {
     // Released by its owner between frames.
     auto log = std::make_shared<ReceiverLog>();
     bool completed = false;
-    HttpRequestSpec spec;
-    spec.url = proxy.filesUrl() + "big.bin";
-    spec.receiver = std::make_unique<RecordingReceiver>(log);
-    spec.onComplete = [&](HttpRequest&) { completed = true; };
-    auto r = client.send(std::move(spec));
+    HttpRequestOptions options;
+    options.url = proxy.filesUrl() + "big.bin";
+    options.receiver = std::make_unique<RecordingReceiver>(log);
+    options.onComplete = [&](HttpRequest&) { completed = true; };
+    auto r = client.send(std::move(options));
     ASSERT_TRUE(pumpUntil(client, [&] { return log->data.size() == 100000; }));
     r.reset();
     EXPECT_TRUE(log->destroyed);
@@ -320,11 +320,11 @@ TEST_F(HttpClientTest, ReleasingARequestMidTransferStopsEveryCallback) {
     auto receiver = std::make_unique<RecordingReceiver>(inner);
     std::shared_ptr<HttpRequest> owner;
     receiver->onData = [&] { owner.reset(); };
-    spec = {};
-    spec.url = proxy.filesUrl() + "big.bin";
-    spec.receiver = std::move(receiver);
-    spec.onComplete = [&](HttpRequest&) { completed = true; };
-    owner = client.send(std::move(spec));
+    options = {};
+    options.url = proxy.filesUrl() + "big.bin";
+    options.receiver = std::move(receiver);
+    options.onComplete = [&](HttpRequest&) { completed = true; };
+    owner = client.send(std::move(options));
     ASSERT_TRUE(pumpUntil(client, [&] { return inner->destroyed; }));
     EXPECT_EQ(inner->dataCalls, 1u);
     EXPECT_EQ(client.activeCount(), 0u);
@@ -335,14 +335,14 @@ TEST_F(HttpClientTest, ReleasingARequestMidTransferStopsEveryCallback) {
 TEST_F(HttpClientTest, CompletionCallbackMayReleaseItsRequestAndStartAnother) {
     HttpClient client;
     std::shared_ptr<HttpRequest> first, second;
-    HttpRequestSpec spec;
-    spec.url = files("hello.txt");
-    spec.onComplete = [&](HttpRequest& r) {
+    HttpRequestOptions options;
+    options.url = files("hello.txt");
+    options.onComplete = [&](HttpRequest& r) {
         EXPECT_EQ(r.bodyText(), kHello);
         first.reset();
         second = client.head(files("big.bin"));
     };
-    first = client.send(std::move(spec));
+    first = client.send(std::move(options));
     ASSERT_TRUE(pumpUntil(client, [&] { return second && second->isDone(); }));
     EXPECT_EQ(first, nullptr);
     EXPECT_EQ(second->status(), 200);
