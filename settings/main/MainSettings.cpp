@@ -1,0 +1,124 @@
+#include "settings/main/MainSettings.h"
+
+#include <filesystem>
+
+#include "core/storage/Storage.h"
+#include "runtime/base/Log.h"
+#include "runtime/base/Platform.h"
+#include "runtime/scene/Fields.h"
+#include "runtime/scene/Runtime.h"
+#include "runtime/scene/TypeRegistry.h"
+
+namespace fs = std::filesystem;
+
+rt::Ref<MainSettings> MainSettings::s_instance;
+
+void MainSettings::onCreated() {
+    // 1. Singleton claim; a duplicate removes its object but still runs the steps (they change nothing).
+    if (!s_instance.alive()) s_instance = this;
+    else if (s_instance.get() != this) node().destroy();
+
+    // 2. Frame pacing.
+    auto& p = rt::platform();
+    if (p.setVSync) p.setVSync(false);
+    runtime().clock().setTargetFrameRate(60);
+    if (p.setTargetFrameRate) p.setTargetFrameRate(60);
+
+    // 3. The data folder.
+    if (DEFAULT_PATH.empty()) DEFAULT_PATH = p.persistentDataPath;
+    if (EMBEDDED_ASSETS) DEFAULT_PATH = p.packagedContentPath;
+
+    // 4 and 5.
+    StoreUpdateVersion();
+    if (!EMBEDDED_ASSETS) resetOnUpdate();
+}
+
+void MainSettings::StoreUpdateVersion() {
+    auto& storage = Storage::Instance();
+    const std::string& version = rt::platform().version;
+    std::string stored = storage.GetString("AppVersion").value_or("");
+    if (stored == version) RESET_ON_UPDATE = false;
+    storage.SetString("AppVersion", version); // committed: that is the flush
+}
+
+void MainSettings::resetOnUpdate() {
+    if (!RESET_ON_UPDATE) return;
+    rt::logInfo("application version changed: deleting downloaded content and saved progress");
+    DeleteAppData();
+    Storage::Instance().DeleteAll();
+    if (MainSettings* i = Instance()) i->RESET_ON_UPDATE = false;
+    RESET_ON_UPDATE = false;
+    Storage::Instance().SetString("AppVersion", rt::platform().version);
+}
+
+namespace {
+// A misconfigured data folder must never turn a reset into the loss of a user's own files.
+bool safeToWipe(const fs::path& folder) {
+    std::error_code ec;
+    fs::path canonical = fs::weakly_canonical(folder, ec);
+    if (ec || canonical.empty() || canonical == canonical.root_path()) return false;
+    if (const char* home = std::getenv("HOME"); home && *home) {
+        fs::path h = fs::weakly_canonical(home, ec);
+        // The home folder itself or one of its ancestors.
+        if (!ec && (h == canonical || std::mismatch(canonical.begin(), canonical.end(), h.begin(), h.end()).first ==
+                                          canonical.end()))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+void MainSettings::DeleteAppData() {
+    const std::string& path = Instance() ? Instance()->DEFAULT_PATH : DEFAULT_PATH;
+    if (path.empty()) return;
+    std::error_code ec;
+    if (!fs::is_directory(path, ec)) return;
+    if (!safeToWipe(path)) {
+        rt::logError("refusing to delete the contents of \"", path, "\": it is not a folder of this application");
+        return;
+    }
+    // Files first, then folders with everything in them; links are removed, never followed.
+    std::vector<fs::path> files, folders;
+    for (auto& entry : fs::directory_iterator(path, ec)) {
+        if (entry.is_directory(ec) && !entry.is_symlink(ec)) folders.push_back(entry.path());
+        else files.push_back(entry.path());
+    }
+    for (auto& f : files)
+        if (!fs::remove(f, ec) && ec) rt::logError("cannot delete ", f.string(), ": ", ec.message());
+    for (auto& d : folders) {
+        fs::remove_all(d, ec);
+        if (ec) rt::logError("cannot delete ", d.string(), ": ", ec.message());
+    }
+}
+
+float MainSettings::screenMatchFor(int width, int height) {
+    int quotient = height == 0 ? 0 : width / height;
+    return quotient >= 2 ? 1.0f : 0.0f;
+}
+
+void MainSettings::onStart() {
+    if (auto& keep = rt::platform().setKeepScreenOn) keep(true);
+}
+
+void MainSettings::onUpdate() {}
+
+void MainSettings::onApplicationQuit() {
+    // The next launch starts with the default window mode and size.
+    auto& p = rt::platform();
+    auto& storage = Storage::Instance();
+    storage.DeleteData(p.fullscreenKey);
+    storage.DeleteData(p.heightKey);
+    storage.DeleteData(p.widthKey);
+}
+
+void ExitApp::OnClick() {
+    if (auto& quit = rt::platform().quit) quit();
+    else runtime().quit();
+}
+
+void ExitApp::onStart() {}
+
+void registerSettingsComponents() {
+    rt::registerComponent<MainSettings>("MainSettings");
+    rt::registerComponent<ExitApp>("ExitApp");
+}
