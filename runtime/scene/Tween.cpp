@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "runtime/scene/Node.h"
@@ -163,10 +164,18 @@ struct Tweens::Data {
     int shakes = 4;
     float amplitude = 0;
     float from[4]{}, to[4]{}, base[4]{};
-    std::function<void()> startFn, completeFn;
-    std::function<void(float)> progressFn, floatFn;
-    std::function<void(Color)> colorFn;
-    std::function<void(Vec3)> vectorFn;
+    // Callbacks live apart so the per-frame loop walks small records.
+    struct Callbacks {
+        std::function<void()> startFn, completeFn;
+        std::function<void(float)> progressFn, floatFn;
+        std::function<void(Color)> colorFn;
+        std::function<void(Vec3)> vectorFn;
+    };
+    std::unique_ptr<Callbacks> cb;
+    Callbacks& callbacks() {
+        if (!cb) cb = std::make_unique<Callbacks>();
+        return *cb;
+    }
 
     Node* node() const { return static_cast<Node*>(target.get()); }
 };
@@ -256,26 +265,26 @@ Tween Tweens::value(Object* target, float from, float to, float s, std::function
     Tween t = add(Kind::Float, target, s);
     Data* d = find(t.id());
     d->from[0] = from, d->to[0] = to, d->hasFrom = true;
-    d->floatFn = std::move(update);
+    d->callbacks().floatFn = std::move(update);
     return t;
 }
 Tween Tweens::value(Object* target, Color from, Color to, float s, std::function<void(Color)> update) {
     Tween t = add(Kind::Color, target, s);
     Data* d = find(t.id());
     put(d->from, from), put(d->to, to), d->hasFrom = true;
-    d->colorFn = std::move(update);
+    d->callbacks().colorFn = std::move(update);
     return t;
 }
 Tween Tweens::value(Object* target, Vec3 from, Vec3 to, float s, std::function<void(Vec3)> update) {
     Tween t = add(Kind::Vector, target, s);
     Data* d = find(t.id());
     put(d->from, from), put(d->to, to), d->hasFrom = true;
-    d->vectorFn = std::move(update);
+    d->callbacks().vectorFn = std::move(update);
     return t;
 }
 Tween Tweens::delayedCall(Object* target, float s, std::function<void()> done) {
     Tween t = add(Kind::Wait, target, s);
-    find(t.id())->completeFn = std::move(done);
+    find(t.id())->callbacks().completeFn = std::move(done);
     return t;
 }
 
@@ -297,6 +306,17 @@ void Tweens::stopAll() {
             if (!d.done) d.done = true, --m_running;
 }
 
+namespace {
+// Local positions become anchored positions once, when the tween starts.
+template <class D>
+void toAnchored(const Node& n, D& d) {
+    Vec3 lp = n.localPosition();
+    Vec2 ap = n.anchoredPosition();
+    float dx = lp.x - ap.x, dy = lp.y - ap.y;
+    d.from[0] -= dx, d.from[1] -= dy, d.to[0] -= dx, d.to[1] -= dy;
+}
+} // namespace
+
 void Tweens::startValues(Data& d) {
     Node* n = d.node();
     switch (d.kind) {
@@ -307,6 +327,7 @@ void Tweens::startValues(Data& d) {
         else if (n->parent())
             put(d.from, n->parent()->worldMatrix().inverseAffine().transformPoint(vec(d.from)));
         if (n->parent()) put(d.to, n->parent()->worldMatrix().inverseAffine().transformPoint(vec(d.to)));
+        toAnchored(*n, d);
         break;
     case Kind::MoveAxis: {
         Vec3 p = n->position();
@@ -319,6 +340,7 @@ void Tweens::startValues(Data& d) {
     }
     case Kind::MoveLocal:
         if (!d.hasFrom) put(d.from, n->localPosition());
+        toAnchored(*n, d);
         break;
     case Kind::MoveLocalAxis: {
         Vec3 p = n->localPosition();
@@ -375,13 +397,13 @@ void Tweens::apply(Data& d, float e, float raw) {
         break;
     }
     case Kind::Float:
-        if (d.floatFn) d.floatFn(mix(0));
+        if (d.cb && d.cb->floatFn) d.cb->floatFn(mix(0));
         break;
     case Kind::Color:
-        if (d.colorFn) d.colorFn({mix(0), mix(1), mix(2), mix(3)});
+        if (d.cb && d.cb->colorFn) d.cb->colorFn({mix(0), mix(1), mix(2), mix(3)});
         break;
     case Kind::Vector:
-        if (d.vectorFn) d.vectorFn({mix(0), mix(1), mix(2)});
+        if (d.cb && d.cb->vectorFn) d.cb->vectorFn({mix(0), mix(1), mix(2)});
         break;
     case Kind::Wait:
         break;
@@ -410,14 +432,14 @@ bool Tweens::update(float dt) {
                 startValues(d);
                 (void)wasFrom;
             }
-            if (d.startFn) d.startFn();
+            if (d.cb && d.cb->startFn) d.cb->startFn();
             if (d.done) continue;
         }
         float t = d.duration <= 0 ? 1.0f : std::min(1.0f, (d.elapsed - d.delay) / d.duration);
         float p = d.forward ? t : 1 - t;
         float eased = applyEase(d.ease, p);
         apply(d, eased, p);
-        if (d.progressFn) d.progressFn(eased);
+        if (d.cb && d.cb->progressFn) d.cb->progressFn(eased);
         if (d.done || t < 1) continue;
         if (d.legs != 0) {
             if (d.legs > 0) --d.legs;
@@ -426,8 +448,8 @@ bool Tweens::update(float dt) {
             continue;
         }
         d.done = true, --m_running;
-        if (d.completeFn) {
-            auto f = std::move(d.completeFn);
+        if (d.cb && d.cb->completeFn) {
+            auto f = std::move(d.cb->completeFn);
             f();
         }
     }
@@ -473,15 +495,15 @@ Tween& Tween::from(Color c) {
     return *this;
 }
 Tween& Tween::onStart(std::function<void()> f) {
-    if (auto* d = m_owner ? m_owner->find(m_id) : nullptr) d->startFn = std::move(f);
+    if (auto* d = m_owner ? m_owner->find(m_id) : nullptr) d->callbacks().startFn = std::move(f);
     return *this;
 }
 Tween& Tween::onComplete(std::function<void()> f) {
-    if (auto* d = m_owner ? m_owner->find(m_id) : nullptr) d->completeFn = std::move(f);
+    if (auto* d = m_owner ? m_owner->find(m_id) : nullptr) d->callbacks().completeFn = std::move(f);
     return *this;
 }
 Tween& Tween::onUpdateProgress(std::function<void(float)> f) {
-    if (auto* d = m_owner ? m_owner->find(m_id) : nullptr) d->progressFn = std::move(f);
+    if (auto* d = m_owner ? m_owner->find(m_id) : nullptr) d->callbacks().progressFn = std::move(f);
     return *this;
 }
 bool Tween::running() const {
