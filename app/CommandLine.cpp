@@ -1,0 +1,74 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+
+namespace {
+bool parseSize(const std::string& s, int& w, int& h) {
+    size_t x = s.find('x');
+    if (x == std::string::npos) return false;
+    auto a = std::from_chars(s.data(), s.data() + x, w);
+    auto b = std::from_chars(s.data() + x + 1, s.data() + s.size(), h);
+    return a.ec == std::errc() && a.ptr == s.data() + x && b.ec == std::errc() &&
+           b.ptr == s.data() + s.size() && w >= 160 && h >= 120 && w <= 16384 && h <= 16384;
+}
+} // namespace
+
+std::string usageText() {
+    return "usage: tetradio [--book FILE] [--data-dir DIR] [--window WxH] [--fullscreen] [--headless]\n"
+           "                [--scenario FILE --out DIR] [--version] [--help]\n"
+           "       tetradio sync [--book FILE] [--data-dir DIR] [--all | --group N | --lesson ID ...] "
+           "[--delete]\n";
+}
+
+rt::Result<CommandLine> parseCommandLine(const std::vector<std::string>& args) {
+    CommandLine c;
+    size_t i = 0;
+    if (!args.empty() && args[0] == "sync") c.sync = true, i = 1;
+    auto value = [&](const std::string& flag) -> rt::Result<std::string> {
+        if (i + 1 >= args.size()) return rt::fail(flag + " needs a value");
+        return args[++i];
+    };
+    for (; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--book" || a == "--data-dir" || a == "--window" || a == "--scenario" || a == "--out" ||
+            a == "--group" || a == "--lesson") {
+            auto v = value(a);
+            if (!v) return rt::fail(v.error());
+            if (a == "--book")
+                c.bookFile = *v;
+            else if (a == "--data-dir")
+                c.dataDir = *v;
+            else if (a == "--scenario")
+                c.scenario = *v;
+            else if (a == "--out")
+                c.outDir = *v;
+            else if (a == "--lesson")
+                c.syncLessons.push_back(*v);
+            else if (a == "--group") {
+                auto r = std::from_chars(v->data(), v->data() + v->size(), c.syncGroup);
+                if (r.ec != std::errc() || r.ptr != v->data() + v->size() || c.syncGroup < 1)
+                    return rt::fail("--group takes a group number from 1");
+            } else if (!parseSize(*v, c.windowWidth, c.windowHeight)) {
+                return rt::fail("--window takes WIDTHxHEIGHT, e.g. 1280x720");
+            }
+        } else if (a == "--fullscreen")
+            c.fullscreen = true;
+        else if (a == "--headless")
+            c.headless = true;
+        else if (a == "--version")
+            c.version = true;
+        else if (a == "--help" || a == "-h")
+            c.help = true;
+        else if (a == "--all")
+            c.syncAll = true;
+        else if (a == "--delete")
+            c.syncDelete = true;
+        else
+            return rt::fail("unknown argument \"" + a + "\"");
+    }
+    if (!c.sync && (c.syncAll || c.syncGroup || !c.syncLessons.empty() || c.syncDelete))
+        return rt::fail("--all, --group, --lesson and --delete belong to \"tetradio sync\"");
+    if (!c.scenario.empty() && c.outDir.empty()) return rt::fail("--scenario needs --out DIR");
+    if (!c.scenario.empty()) c.headless = true;
+    return c;
+}
