@@ -55,9 +55,25 @@ struct Renderer::Impl {
 
 namespace {
 
-std::vector<Renderer::Impl*>& live() {
-    static std::vector<Renderer::Impl*> renderers;
-    return renderers;
+// A plain array, not a vector: textures held in statics may ask about renderers while the program
+// exits, after destructors of other statics have run.
+constexpr int kMaxRenderers = 16;
+Renderer::Impl* g_live[kMaxRenderers] = {};
+int g_liveCount = 0;
+
+std::span<Renderer::Impl*> live() {
+    return {g_live, std::size_t(g_liveCount)};
+}
+
+bool addLive(Renderer::Impl* r) {
+    if (g_liveCount == kMaxRenderers) return false;
+    g_live[g_liveCount++] = r;
+    return true;
+}
+
+void removeLive(Renderer::Impl* r) {
+    auto end = std::remove(g_live, g_live + g_liveCount, r);
+    g_liveCount = int(end - g_live);
 }
 
 std::uint64_t g_nextId = 1;
@@ -123,7 +139,7 @@ void Renderer::Impl::dropSdlRenderer() {
 
 Renderer::Impl::~Impl() {
     dropSdlRenderer();
-    std::erase(live(), this);
+    removeLive(this);
     if (window) {
         SDL_DelEventWatch(watchEvents, this);
         SDL_DestroyWindow(window);
@@ -162,7 +178,7 @@ Result<std::unique_ptr<Renderer>> Renderer::createWindow(const std::string& titl
         impl.reset();
         return failed;
     }
-    live().push_back(impl.get());
+    if (!addLive(impl.get())) return fail("too many renderers at once");
     SDL_AddEventWatch(watchEvents, impl.get());
     if (auto made = impl->makeSdlRenderer(); !made) return fail(made.error());
     return std::make_unique<Renderer>(Token{}, std::move(impl));
@@ -175,7 +191,7 @@ Result<std::unique_ptr<Renderer>> Renderer::createOffscreen(int width, int heigh
     // The software renderer draws straight into this surface; it needs no video driver or display.
     impl->surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
     if (!impl->surface) return fail(std::string("cannot create an offscreen surface: ") + SDL_GetError());
-    live().push_back(impl.get());
+    if (!addLive(impl.get())) return fail("too many renderers at once");
     if (auto made = impl->makeSdlRenderer(); !made) return fail(made.error());
     return std::make_unique<Renderer>(Token{}, std::move(impl));
 }
