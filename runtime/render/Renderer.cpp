@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <vector>
 
 #include "runtime/base/Log.h"
@@ -100,7 +101,10 @@ bool rendererAlive(std::uint64_t id) {
 
 void flushUsesOf(const Texture* texture) {
     for (Renderer::Impl* r : live())
-        if (r->batchTexture == texture) r->flush();
+        if (r->batchTexture == texture) {
+            r->flush();
+            r->batchTexture = nullptr; // a new texture may take this address
+        }
 }
 
 } // namespace backend
@@ -111,9 +115,14 @@ Result<void> Renderer::Impl::makeSdlRenderer() {
     if (surface) {
         sdl = SDL_CreateSoftwareRenderer(surface);
     } else {
+        // The dummy driver of headless runs has no accelerated renderer; asking would only log noise.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        bool headless = driver && std::string_view(driver) == "dummy";
         Uint32 accel = SDL_RENDERER_ACCELERATED | (flags.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-        sdl = SDL_CreateRenderer(window, -1, accel);
-        if (!sdl) {
+        sdl = headless ? nullptr : SDL_CreateRenderer(window, -1, accel);
+        if (!sdl && headless) {
+            sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        } else if (!sdl) {
             logInfo("renderer: no accelerated renderer (", SDL_GetError(), "); using the software renderer");
             sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
         }
@@ -201,6 +210,17 @@ bool Renderer::isOffscreen() const {
 }
 bool Renderer::isAccelerated() const {
     return m_impl->accelerated;
+}
+
+OutputSize Renderer::windowSize() const {
+    if (!m_impl->window) return outputSize();
+    OutputSize s;
+    SDL_GetWindowSize(m_impl->window, &s.width, &s.height);
+    return s;
+}
+
+std::uint32_t Renderer::windowId() const {
+    return m_impl->window ? SDL_GetWindowID(m_impl->window) : 0;
 }
 
 OutputSize Renderer::outputSize() const {

@@ -62,6 +62,11 @@ public:
     bool isAccelerated() const;
     /// Drawable size in pixels (the world extent of a screen canvas). Follows window resizes.
     OutputSize outputSize() const;
+    /// The window's size in screen coordinates, which pointer events use; differs from outputSize on
+    /// high-density displays. The output size for the offscreen backend.
+    OutputSize windowSize() const;
+    /// SDL's id of the window, to match window events; 0 offscreen.
+    std::uint32_t windowId() const;
     /// Resizes the window (or the offscreen surface, which loses its contents).
     void setSize(int width, int height);
     /// Drops the SDL renderer and makes a new one (after a lost device); textures upload again.

@@ -25,7 +25,8 @@ std::unique_ptr<rt::Renderer> offscreen(int width, int height) {
 void expectMatchesGolden(const rt::PixelImage& actual, const std::string& name, int tolerance,
                          int maxPixels) {
     const char* src = std::getenv("TETRADIO_SOURCE_DIR");
-    std::filesystem::path dir = std::filesystem::path(src ? src : ".") / "tests" / "render" / "golden";
+    std::filesystem::path dir =
+        std::filesystem::path(src ? src : TETRADIO_SOURCE_DIR_DEFAULT) / "tests" / "render" / "golden";
     std::string path = (dir / (name + ".png")).string();
     const char* update = std::getenv("TETRADIO_UPDATE_GOLDEN");
     if (update && std::string(update) == "1") {

@@ -264,9 +264,18 @@ TEST(Renderer, WindowBackendRunsOnTheDummyDriverAndFollowsResizes) {
     EXPECT_EQ(img.at(5, 40)[0], 0);
     w.setSize(80, 60);
     EXPECT_EQ(w.outputSize(), (OutputSize{80, 60}));
+    EXPECT_EQ(w.windowSize(), (OutputSize{80, 60}));
+    EXPECT_NE(w.windowId(), 0u);
     img = drawOne(w, Mat4::identity(), {70, 50, 10, 10}, kRed);
     EXPECT_EQ(img.width, 80);
     EXPECT_EQ(img.at(75, 55)[0], 255);
+    // A texture drawn before the renderer is re-created draws the same after.
+    TexturePtr t = quadrants();
+    PixelImage before = drawOne(w, Mat4::identity(), {0, 0, 80, 60}, Color::white(), t.get());
+    ASSERT_TRUE(w.recreate().ok());
+    PixelImage after = drawOne(w, Mat4::identity(), {0, 0, 80, 60}, Color::white(), t.get());
+    EXPECT_EQ(compareImages(before, after, 0).pixelsOver, 0);
+    EXPECT_EQ(after.at(5, 5), (Px{0, 0, 255, 255}));
 }
 
 TEST(Renderer, OffscreenResizeAndBadSizes) {
