@@ -8,13 +8,16 @@
 // wrong type is an error naming its path ("sentences[2].isCorrect: expected bool").
 //
 // Sections: contexts (JsonWriter, JsonReader) - the JsonCodec customization point - codecs for
-// scalars, containers, records and math types - the entry points (toJson, fromJson, *Text).
+// scalars, containers, records and math types - writing text directly - the entry points (toJson,
+// fromJson, toJsonText, fromJsonText).
 //
-// Other code adds types by specialising JsonCodec<T> with
+// Other code adds types by specialising JsonCodec<T> (the codecs here mark themselves `Builtin`, which
+// lets toJsonText write their text directly; others are written through their Json) with
 //     static void write(nlohmann::ordered_json& out, const T& value, JsonWriter& w);
 //     static bool read(const nlohmann::ordered_json& in, T& value, JsonReader& r); // false after r.fail()
 // and may pass its own state (an id table, a bundle) through the writer's or reader's context.
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -142,6 +145,7 @@ concept JsonCodable = requires(Json& out, const Json& in, T& value, JsonWriter& 
 
 template <>
 struct JsonCodec<bool> {
+    using Builtin = void;
     static void write(Json& out, bool value, JsonWriter&) { out = value; }
     static bool read(const Json& in, bool& value, JsonReader& r) {
         if (!in.is_boolean()) return r.fail("expected bool");
@@ -152,6 +156,7 @@ struct JsonCodec<bool> {
 
 template <class T>
 requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) struct JsonCodec<T> {
+    using Builtin = void;
     static void write(Json& out, T value, JsonWriter&) {
         if constexpr (std::is_signed_v<T>)
             out = static_cast<int64_t>(value);
@@ -210,6 +215,7 @@ inline bool readNonFinite(const Json& in, double& value) {
 template <class T>
 requires std::is_floating_point_v<T>
 struct JsonCodec<T> {
+    using Builtin = void;
     static void write(Json& out, T value, JsonWriter&) {
         if (!std::isfinite(value)) return detail::writeNonFinite(out, double(value));
         if constexpr (std::is_same_v<T, float>) {
@@ -247,6 +253,7 @@ struct JsonCodec<T> {
 
 template <>
 struct JsonCodec<std::string> {
+    using Builtin = void;
     static void write(Json& out, const std::string& value, JsonWriter&) { out = value; }
     static bool read(const Json& in, std::string& value, JsonReader& r) {
         if (!in.is_string()) return r.fail("expected string");
@@ -259,6 +266,7 @@ struct JsonCodec<std::string> {
 template <class T>
 requires std::is_enum_v<T>
 struct JsonCodec<T> {
+    using Builtin = void;
     using Underlying = std::underlying_type_t<T>;
     static void write(Json& out, T value, JsonWriter& w) {
         JsonCodec<Underlying>::write(out, static_cast<Underlying>(value), w);
@@ -277,6 +285,7 @@ struct JsonCodec<T> {
 
 template <class T>
 struct JsonCodec<std::vector<T>> {
+    using Builtin = void;
     static void write(Json& out, const std::vector<T>& value, JsonWriter& w) {
         out = Json::array();
         auto& array = out.get_ref<Json::array_t&>();
@@ -303,6 +312,7 @@ struct JsonCodec<std::vector<T>> {
 
 template <class T, size_t N>
 struct JsonCodec<std::array<T, N>> {
+    using Builtin = void;
     static void write(Json& out, const std::array<T, N>& value, JsonWriter& w) {
         out = Json::array();
         auto& array = out.get_ref<Json::array_t&>();
@@ -327,6 +337,7 @@ struct JsonCodec<std::array<T, N>> {
 /// Absent is null.
 template <class T>
 struct JsonCodec<std::optional<T>> {
+    using Builtin = void;
     static void write(Json& out, const std::optional<T>& value, JsonWriter& w) {
         if (value)
             JsonCodec<T>::write(out, *value, w);
@@ -347,6 +358,7 @@ struct JsonCodec<std::optional<T>> {
 
 template <class T>
 struct JsonCodec<std::map<std::string, T>> {
+    using Builtin = void;
     static void write(Json& out, const std::map<std::string, T>& value, JsonWriter& w) {
         out = Json::object();
         auto& object = out.get_ref<Json::object_t&>();
@@ -421,6 +433,7 @@ bool readObject(const Json& in, JsonReader& r, Visit&& visit) {
 template <class T>
 requires HasFields<T>
 struct JsonCodec<T> {
+    using Builtin = void;
     static void write(Json& out, const T& value, JsonWriter& w) {
         // fields() is one non-const list for reading and writing; the writer only reads through it.
         detail::writeObject(out, w, [&](auto& v) { const_cast<T&>(value).fields(v); });
@@ -434,6 +447,7 @@ struct JsonCodec<T> {
 
 template <>
 struct JsonCodec<Vec2> {
+    using Builtin = void;
     template <class V, class P>
     static void visit(V& v, P& p) {
         v("x", p.x);
@@ -449,6 +463,7 @@ struct JsonCodec<Vec2> {
 
 template <>
 struct JsonCodec<Vec3> {
+    using Builtin = void;
     template <class V, class P>
     static void visit(V& v, P& p) {
         v("x", p.x);
@@ -465,6 +480,7 @@ struct JsonCodec<Vec3> {
 
 template <>
 struct JsonCodec<Color> {
+    using Builtin = void;
     template <class V, class C>
     static void visit(V& v, C& c) {
         v("r", c.r);
@@ -479,6 +495,201 @@ struct JsonCodec<Color> {
         return detail::readObject(in, r, [&](auto& v) { visit(v, c); });
     }
 };
+
+// ---- writing text directly ---------------------------------------------------------------------------
+// toJsonText appends the text of the types above without building a Json tree first (a save is then
+// mostly the database's own work). Types with a codec of their own go through their Json.
+
+namespace detail {
+template <class T>
+concept BuiltinCodec = requires {
+    typename JsonCodec<T>::Builtin;
+};
+
+template <class T>
+struct IsSequence : std::false_type {};
+template <class T>
+struct IsSequence<std::vector<T>> : std::true_type {};
+template <class T, size_t N>
+struct IsSequence<std::array<T, N>> : std::true_type {};
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+template <class T>
+struct IsStringMap : std::false_type {};
+template <class T>
+struct IsStringMap<std::map<std::string, T>> : std::true_type {};
+
+/// How many bytes at s[i] form one UTF-8 character (`valid`), or one maximal broken piece that a single
+/// U+FFFD stands for (the Unicode recommendation, and what the tree writer does).
+inline size_t utf8Step(std::string_view s, size_t i, bool& valid) {
+    auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    unsigned char c = byte(i);
+    valid = c < 0x80;
+    if (valid) return 1;
+    size_t n;
+    unsigned char lo = 0x80, hi = 0xBF; // allowed range of the second byte
+    if (c >= 0xC2 && c <= 0xDF)
+        n = 2;
+    else if (c >= 0xE0 && c <= 0xEF)
+        n = 3, lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;
+    else if (c >= 0xF0 && c <= 0xF4)
+        n = 4, lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;
+    else
+        return 1;
+    for (size_t k = 1; k < n; ++k) {
+        if (i + k >= s.size()) return k;
+        unsigned char b = byte(i + k);
+        if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF)) return k;
+    }
+    valid = true;
+    return n;
+}
+
+/// A JSON string. Bytes that are not UTF-8 become U+FFFD, as the tree writer does.
+inline void appendString(std::string& out, std::string_view s) {
+    static constexpr char hex[] = "0123456789abcdef";
+    out += '"';
+    size_t run = 0; // start of the bytes not yet copied
+    for (size_t i = 0; i < s.size();) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x20 && c != '"' && c != '\\' && c < 0x80) {
+            ++i;
+            continue;
+        }
+        bool valid = true;
+        size_t n = c < 0x80 ? 1 : utf8Step(s, i, valid);
+        if (c >= 0x80 && valid) {
+            i += n;
+            continue;
+        }
+        out.append(s.data() + run, i - run);
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (c < 0x20) {
+                out += "\\u00";
+                out += hex[c >> 4];
+                out += hex[c & 15];
+            } else {
+                out += "\xEF\xBF\xBD"; // not UTF-8
+            }
+        }
+        i += n;
+        run = i;
+    }
+    out.append(s.data() + run, s.size() - run);
+    out += '"';
+}
+
+template <class T>
+void appendNumber(std::string& out, T value) {
+    char buffer[40];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    if (ec != std::errc()) return appendNumber(out, 0); // cannot happen with this buffer size
+    out.append(buffer, end);
+    if constexpr (std::is_floating_point_v<T>) {
+        // "-0" or "3" would read back as an integer: keep the value a real number.
+        if (std::find_if(buffer, end, [](char c) { return c == '.' || c == 'e'; }) == end) out += ".0";
+    }
+}
+
+template <class T>
+void appendText(std::string& out, const T& value, JsonWriter& w);
+
+struct TextFieldWriter {
+    std::string& out;
+    JsonWriter& writer;
+    bool first = true;
+    template <class F, class... Extra>
+    void operator()(std::string_view name, F& field, const Extra&...) {
+        out += first ? '{' : ',';
+        first = false;
+        appendString(out, name);
+        out += ':';
+        appendText(out, std::as_const(field), writer);
+    }
+    void close() { out += first ? "{}" : "}"; }
+};
+
+template <class T>
+void appendText(std::string& out, const T& value, JsonWriter& w) {
+    if constexpr (!BuiltinCodec<T>) {
+        Json tree;
+        JsonCodec<T>::write(tree, value, w);
+        out += tree.dump(-1, ' ', false, Json::error_handler_t::replace);
+    } else if constexpr (std::is_same_v<T, bool>) {
+        out += value ? "true" : "false";
+    } else if constexpr (std::is_enum_v<T>) {
+        appendText(out, static_cast<std::underlying_type_t<T>>(value), w);
+    } else if constexpr (std::is_floating_point_v<T>) {
+        if (std::isnan(value))
+            out += "\"NaN\"";
+        else if (std::isinf(value))
+            out += value > 0 ? "\"Infinity\"" : "\"-Infinity\"";
+        else
+            appendNumber(out, value);
+    } else if constexpr (std::is_integral_v<T>) {
+        appendNumber(out, value);
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        appendString(out, value);
+    } else if constexpr (IsSequence<T>::value) {
+        out += '[';
+        bool first = true;
+        for (const auto& item : value) {
+            if (!first) out += ',';
+            first = false;
+            appendText(out, static_cast<const typename T::value_type&>(item), w);
+        }
+        out += ']';
+    } else if constexpr (IsOptional<T>::value) {
+        if (value)
+            appendText(out, *value, w);
+        else
+            out += "null";
+    } else if constexpr (IsStringMap<T>::value) {
+        out += '{';
+        bool first = true;
+        for (const auto& [key, item] : value) {
+            if (!first) out += ',';
+            first = false;
+            appendString(out, key);
+            out += ':';
+            appendText(out, item, w);
+        }
+        out += '}';
+    } else if constexpr (HasFields<T>) {
+        TextFieldWriter writer{out, w};
+        const_cast<T&>(value).fields(writer); // the writer only reads
+        writer.close();
+    } else {
+        TextFieldWriter writer{out, w}; // Vec2, Vec3, Color
+        JsonCodec<T>::visit(writer, value);
+        writer.close();
+    }
+}
+} // namespace detail
 
 // ---- entry points -----------------------------------------------------------------------------------
 
@@ -508,8 +719,16 @@ Result<void> fromJson(const Json& in, T& value) {
 
 /// Compact text. Invalid UTF-8 inside strings becomes U+FFFD rather than an exception.
 template <JsonCodable T>
+std::string toJsonText(const T& value, JsonWriter& w) {
+    std::string out;
+    out.reserve(256);
+    detail::appendText(out, value, w);
+    return out;
+}
+template <JsonCodable T>
 std::string toJsonText(const T& value) {
-    return toJson(value).dump(-1, ' ', false, Json::error_handler_t::replace);
+    JsonWriter w;
+    return toJsonText(value, w);
 }
 
 /// Parses JSON text; a syntax error carries nlohmann's message.

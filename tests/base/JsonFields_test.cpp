@@ -269,12 +269,36 @@ TEST(JsonFields, BrokenTextIsAnErrorWithTheParserMessage) {
     }
 }
 
-TEST(JsonFields, InvalidUtf8InAStringIsWrittenWithoutThrowing) {
-    SentenceSave s{std::string("ok \xff\xfe end"), false};
-    std::string text = rt::toJsonText(s);
-    SentenceSave back;
-    ASSERT_TRUE(rt::fromJsonText(text, back));
-    EXPECT_EQ(back.stringText, "ok \xEF\xBF\xBD\xEF\xBF\xBD end"); // replacement characters
+// toJsonText writes text directly; toJson builds a tree. Both must say the same thing.
+TEST(JsonFields, TextWriterAgreesWithTheTreeWriter) {
+    Everything e = sampleEverything();
+    EXPECT_EQ(rt::Json::parse(rt::toJsonText(e)), rt::toJson(e));
+
+    // Escapes and broken UTF-8 (truncated, overlong, surrogate, beyond U+10FFFF, stray continuation bytes):
+    // byte for byte the same text, never an exception.
+    const char* strings[] = {"Καλημέρα 😀",
+                             "\x01\x1f\x7f\b\f\n\r\t\"\\/",
+                             "\xce",
+                             "\xce"
+                             "a",
+                             "\xe2\x82"
+                             "x",
+                             "\xf0\x9f\x98",
+                             "\xc0\xaf",
+                             "\xed\xa0\x80",
+                             "\xf4\x90\x80\x80",
+                             "\x80\x80",
+                             "a\xffz\xfe"};
+    for (const char* text : strings) {
+        SentenceSave s{text, false};
+        EXPECT_EQ(rt::toJsonText(s), rt::toJson(s).dump(-1, ' ', false, rt::Json::error_handler_t::replace))
+            << text;
+        SentenceSave back;
+        ASSERT_TRUE(rt::fromJsonText(rt::toJsonText(s), back)) << text;
+    }
+    SentenceSave s{"ok \xff\xfe end", false}, back;
+    ASSERT_TRUE(rt::fromJsonText(rt::toJsonText(s), back));
+    EXPECT_EQ(back.stringText, "ok \xEF\xBF\xBD\xEF\xBF\xBD end"); // one replacement character each
 }
 
 // A type of another layer plugs in through JsonCodec and finds its own state through the context.
@@ -316,6 +340,7 @@ TEST(JsonFields, OtherTypesPlugInThroughJsonCodecWithAContext) {
     Sprite sprite{{{1}, {0}}};
     rt::JsonWriter w(table);
     EXPECT_EQ(rt::toJson(sprite, w).dump(), R"({"frames":["Assets/b.png","Assets/a.png"]})");
+    EXPECT_EQ(rt::toJsonText(sprite, w), R"({"frames":["Assets/b.png","Assets/a.png"]})");
 
     Sprite back;
     rt::JsonReader r(table);
