@@ -3,24 +3,46 @@
 namespace rt::utf8 {
 
 char32_t decode(std::string_view s, size_t& pos) {
-    auto b0 = static_cast<unsigned char>(s[pos]);
+    auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+    unsigned char b0 = byte(pos);
     if (b0 < 0x80) {
         ++pos;
         return b0;
     }
-    int extra = (b0 >> 5) == 0x6 ? 1 : (b0 >> 4) == 0xE ? 2 : (b0 >> 3) == 0x1E ? 3 : -1;
-    if (extra < 0 || pos + size_t(extra) >= s.size()) {
+    int extra = 0;
+    char32_t cp = 0, min = 0;
+    if ((b0 & 0xE0) == 0xC0) {
+        extra = 1;
+        cp = b0 & 0x1F;
+        min = 0x80;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        extra = 2;
+        cp = b0 & 0x0F;
+        min = 0x800;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        extra = 3;
+        cp = b0 & 0x07;
+        min = 0x10000;
+    } else {
         ++pos;
-        return 0xFFFD;
+        return kReplacement;
     }
-    char32_t cp = b0 & (0x3F >> extra);
+    if (pos + extra >= s.size()) { // cut off at the end
+        ++pos;
+        return kReplacement;
+    }
     for (int i = 1; i <= extra; ++i) {
-        auto b = static_cast<unsigned char>(s[pos + size_t(i)]);
-        if ((b >> 6) != 0x2) {
+        unsigned char b = byte(pos + i);
+        if ((b & 0xC0) != 0x80) {
             ++pos;
-            return 0xFFFD;
+            return kReplacement;
         }
         cp = (cp << 6) | (b & 0x3F);
+    }
+    // Overlong forms, surrogates and values past Unicode are malformed too.
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        ++pos;
+        return kReplacement;
     }
     pos += size_t(extra) + 1;
     return cp;
@@ -73,7 +95,8 @@ char32_t toLower(char32_t c) {
 
 size_t length(std::string_view s) {
     size_t n = 0;
-    for (size_t pos = 0; pos < s.size(); ++n) decode(s, pos);
+    for (size_t pos = 0; pos < s.size(); ++n)
+        decode(s, pos);
     return n;
 }
 

@@ -8,7 +8,10 @@
 
 namespace rt::utf8 {
 
-/// The code point starting at `pos`, advancing `pos` past it; a broken sequence gives U+FFFD and one byte.
+constexpr char32_t kReplacement = 0xFFFD;
+
+/// The code point starting at `pos` (inside `s`), advancing `pos` past it. Malformed bytes (cut, overlong,
+/// surrogates) decode as U+FFFD one byte at a time, so every byte belongs to exactly one character.
 char32_t decode(std::string_view s, size_t& pos);
 void append(std::string& out, char32_t cp);
 /// Upper and lower case of one code point (ASCII, Latin-1, Greek with its accented letters).

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "runtime/text/Utf8.h"
+#include "runtime/base/Utf8.h"
 
 namespace rt {
 
@@ -115,7 +115,7 @@ ParsedText parseRichText(std::string_view s, RichText rich) {
             }
         }
         std::size_t begin = pos;
-        char32_t cp = decodeUtf8(s, pos);
+        char32_t cp = utf8::decode(s, pos);
         out.chars.push_back({cp, int(begin), int(pos), style});
     }
     return out;
@@ -136,7 +136,7 @@ std::string ParsedText::plain() const {
     std::string out;
     out.reserve(chars.size());
     for (const RichChar& c : chars)
-        appendUtf8(out, c.cp);
+        utf8::append(out, c.cp);
     return out;
 }
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/text/Utf8.h"
+#include "runtime/base/Utf8.h"
 
 using namespace rt;
 
@@ -113,6 +113,6 @@ TEST(RichText, MalformedUtf8DecodesAsReplacementCharacters) {
             got += ch.cp;
         EXPECT_EQ(got, c.chars);
         EXPECT_EQ(p.byteOfChar(p.size()), int(c.src.size())); // every byte belongs to a character
-        EXPECT_EQ(utf8Length(c.src), c.chars.size());
+        EXPECT_EQ(utf8::length(c.src), c.chars.size());
     }
 }
