@@ -5,9 +5,13 @@
 #include "core/storage/Storage.h"
 #include "runtime/base/Log.h"
 #include "runtime/base/Platform.h"
+#include "runtime/input/EventSystem.h"
 #include "runtime/scene/Fields.h"
 #include "runtime/scene/Runtime.h"
 #include "runtime/scene/TypeRegistry.h"
+#include "runtime/ui/Button.h"
+#include "runtime/ui/Canvas.h"
+#include "runtime/ui/UiSystem.h"
 
 namespace fs = std::filesystem;
 
@@ -15,8 +19,10 @@ rt::Ref<MainSettings> MainSettings::s_instance;
 
 void MainSettings::onCreated() {
     // 1. Singleton claim; a duplicate removes its object but still runs the steps (they change nothing).
-    if (!s_instance.alive()) s_instance = this;
-    else if (s_instance.get() != this) node().destroy();
+    if (!s_instance.alive())
+        s_instance = this;
+    else if (s_instance.get() != this)
+        node().destroy();
 
     // 2. Frame pacing.
     auto& p = rt::platform();
@@ -60,8 +66,9 @@ bool safeToWipe(const fs::path& folder) {
     if (const char* home = std::getenv("HOME"); home && *home) {
         fs::path h = fs::weakly_canonical(home, ec);
         // The home folder itself or one of its ancestors.
-        if (!ec && (h == canonical || std::mismatch(canonical.begin(), canonical.end(), h.begin(), h.end()).first ==
-                                          canonical.end()))
+        if (!ec &&
+            (h == canonical ||
+             std::mismatch(canonical.begin(), canonical.end(), h.begin(), h.end()).first == canonical.end()))
             return false;
     }
     return true;
@@ -74,14 +81,17 @@ void MainSettings::DeleteAppData() {
     std::error_code ec;
     if (!fs::is_directory(path, ec)) return;
     if (!safeToWipe(path)) {
-        rt::logError("refusing to delete the contents of \"", path, "\": it is not a folder of this application");
+        rt::logError("refusing to delete the contents of \"", path,
+                     "\": it is not a folder of this application");
         return;
     }
     // Files first, then folders with everything in them; links are removed, never followed.
     std::vector<fs::path> files, folders;
     for (auto& entry : fs::directory_iterator(path, ec)) {
-        if (entry.is_directory(ec) && !entry.is_symlink(ec)) folders.push_back(entry.path());
-        else files.push_back(entry.path());
+        if (entry.is_directory(ec) && !entry.is_symlink(ec))
+            folders.push_back(entry.path());
+        else
+            files.push_back(entry.path());
     }
     for (auto& f : files)
         if (!fs::remove(f, ec) && ec) rt::logError("cannot delete ", f.string(), ": ", ec.message());
@@ -100,7 +110,21 @@ void MainSettings::onStart() {
     if (auto& keep = rt::platform().setKeepScreenOn) keep(true);
 }
 
-void MainSettings::onUpdate() {}
+void MainSettings::onUpdate() {
+    if (rt::input().keyDown(rt::Key::Escape)) {
+        ExitApp::quitApplication();
+        return;
+    }
+    // Every frame, so scenes loaded later are adapted without further calls.
+    rt::Vec2 screen{float(rt::platform().screenWidth), float(rt::platform().screenHeight)};
+    if (auto* ui = rt::UiSystem::current()) screen = ui->screenSize();
+    float match = screenMatchFor(int(screen.x), int(screen.y));
+    for (auto* scaler : runtime().findAllComponents<rt::CanvasScaler>(rt::Inactive::Include)) {
+        if (scaler->matchWidthOrHeight == match) continue;
+        scaler->matchWidthOrHeight = match;
+        runtime().markDirty();
+    }
+}
 
 void MainSettings::onApplicationQuit() {
     // The next launch starts with the default window mode and size.
@@ -111,12 +135,20 @@ void MainSettings::onApplicationQuit() {
     storage.DeleteData(p.widthKey);
 }
 
-void ExitApp::OnClick() {
-    if (auto& quit = rt::platform().quit) quit();
-    else runtime().quit();
+void ExitApp::quitApplication() {
+    if (auto& quit = rt::platform().quit)
+        quit();
+    else
+        rt::Runtime::current().quit();
 }
 
-void ExitApp::onStart() {}
+void ExitApp::OnClick() {
+    quitApplication();
+}
+
+void ExitApp::onStart() {
+    if (auto* button = get<rt::Button>()) button->onClick.add([this] { OnClick(); }, this);
+}
 
 void registerSettingsComponents() {
     rt::registerComponent<MainSettings>("MainSettings");

@@ -65,6 +65,8 @@ private:
 class ExitApp : public rt::Component {
 public:
     void OnClick();
+    /// Ends the run: the application-quit moments and every destroyed moment still run.
+    static void quitApplication();
     static void methods(rt::MethodList<ExitApp>& m) { m("OnClick", &ExitApp::OnClick); }
     template <class V>
     void fields(V&) {}

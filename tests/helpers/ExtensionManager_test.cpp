@@ -21,7 +21,8 @@ TEST(ExtensionManager, ShuffleKeepsTheElementsAndReachesEveryOrderEvenly) {
         ++seen[v];
     }
     ASSERT_EQ(seen.size(), 6u);
-    for (auto& [order, count] : seen) EXPECT_NEAR(count, runs / 6, runs / 6 * 0.15) << "not uniform";
+    for (auto& [order, count] : seen)
+        EXPECT_NEAR(count, runs / 6, runs / 6 * 0.15) << "not uniform";
 
     std::vector<std::string> s{"a", "b", "c"};
     ExtensionManager::Swap(s, 0, 2);
@@ -34,7 +35,7 @@ TEST(ExtensionManager, FirstLetterCaseHandlesEnglishAndGreek) {
         const char* upper;
         const char* lower;
     } cases[] = {
-        {"apple", "Apple", "apple"}, {"", "", ""},           {"Zoo", "Zoo", "zoo"},
+        {"apple", "Apple", "apple"}, {"", "", ""},          {"Zoo", "Zoo", "zoo"},
         {"άλογο", "Άλογο", "άλογο"}, {"Ένα", "Ένα", "ένα"}, {"σπίτι", "Σπίτι", "σπίτι"},
         {"élan", "Élan", "élan"},    {"1st", "1st", "1st"},
     };

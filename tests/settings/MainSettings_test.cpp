@@ -6,6 +6,7 @@
 #include "settings/main/MainSettings.h"
 #include "tests/support/SceneHarness.h"
 #include "tests/support/TempDir.h"
+#include "tests/ui/UiHarness.h"
 
 namespace fs = std::filesystem;
 
@@ -139,4 +140,27 @@ TEST(MainSettings, QuitDeletesTheWindowSettingsAndADuplicateRemovesItself) {
     }
     EXPECT_FALSE(Storage::Instance().DataSaveExists(p.widthKey));
     EXPECT_FALSE(Storage::Instance().DataSaveExists(p.heightKey));
+}
+
+TEST(MainSettings, EveryFrameItShapesEveryCanvasScalerAndEscapeQuits) {
+    Machine m;
+    struct Case {
+        rt::Vec2 screen;
+        float match;
+    } cases[] = {{{2400, 1080}, 1.0f}, {{1920, 1080}, 0.0f}, {{1080, 1920}, 0.0f}};
+    for (auto& c : cases) {
+        test::UiHarness h(c.screen);
+        auto node = std::make_unique<rt::Node>("Settings");
+        node->add<MainSettings>();
+        h.root().adoptRoot(std::move(node));
+        auto& scaler = h.canvas.add<rt::CanvasScaler>();
+        auto& later = h.scene.addRoot("LaterCanvas").add<rt::CanvasScaler>();
+        h.runtime.frame();
+        EXPECT_EQ(scaler.matchWidthOrHeight, c.match) << c.screen.x << "x" << c.screen.y;
+        EXPECT_EQ(later.matchWidthOrHeight, c.match);
+        EXPECT_FALSE(h.runtime.quitRequested());
+        h.input().pressKey(rt::Key::Escape);
+        h.runtime.frame();
+        EXPECT_TRUE(h.runtime.quitRequested());
+    }
 }

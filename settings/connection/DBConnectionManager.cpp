@@ -1,0 +1,78 @@
+#include "settings/connection/DBConnectionManager.h"
+
+#include "runtime/base/Log.h"
+#include "runtime/net/DefaultClient.h"
+#include "runtime/scene/Fields.h"
+#include "runtime/scene/Runtime.h"
+#include "settings/main/MainSettings.h"
+
+rt::Ref<DBConnectionManager> DBConnectionManager::s_instance;
+
+namespace {
+// A server's answer goes into a log line: cut short, control characters shown as '?'.
+std::string printable(const std::string& text) {
+    std::string out = text.substr(0, 200);
+    for (char& c : out)
+        if ((unsigned char)c < ' ' || c == 0x7f) c = '?';
+    return out;
+}
+} // namespace
+
+void DBConnectionManager::onCreated() {
+    if (!s_instance.alive())
+        s_instance = this;
+    else if (s_instance.get() != this)
+        node().destroy();
+    rt::net::pollDefaultClientEachFrame(runtime());
+}
+
+void DBConnectionManager::onDestroyed() {
+    request.reset();
+}
+
+bool DBConnectionManager::isBaseAddress(const std::string& text) {
+    size_t schemeEnd = text.starts_with("https://") ? 8 : text.starts_with("http://") ? 7 : 0;
+    if (schemeEnd == 0 || !text.ends_with("/")) return false;
+    // A host must follow the scheme, and the address is spliced into every package address: no spaces,
+    // control characters, query or fragment.
+    size_t hostEnd = text.find('/', schemeEnd);
+    if (hostEnd == schemeEnd) return false;
+    for (unsigned char c : text)
+        if (c <= ' ' || c == 0x7f || c == '?' || c == '#' || c == '\\') return false;
+    return true;
+}
+
+rt::Routine DBConnectionManager::GetURL() {
+    MainSettings* settings = MainSettings::Instance();
+    if (!settings || settings->BOOK_TITLE.empty()) {
+        rt::logError("server-address lookup: BOOK_TITLE NOT set !!");
+        co_return;
+    }
+    if (URLConnect.empty()) {
+        rt::logError("server-address lookup: URLConnect NOT set !!");
+        co_return;
+    }
+    rt::net::pollDefaultClientEachFrame(runtime());
+    // The title is a query value: encoded, so "&" or "#" in a title cannot change the query.
+    request =
+        rt::net::defaultClient().get(URLConnect + "?bookName=" + rt::net::urlEncode(settings->BOOK_TITLE));
+    co_await rt::waitFor(request);
+    auto& r = *request;
+    if (r.hasError()) {
+        rt::logError("server-address lookup at ", r.url(), " failed: ", r.error());
+    } else if (r.status() < 200 || r.status() > 299) {
+        rt::logError("server-address lookup at ", r.url(), " answered ", r.status(), "; keeping \"",
+                     remoteURL, "\"");
+    } else if (!isBaseAddress(r.bodyText())) {
+        rt::logError("server-address lookup at ", r.url(), " answered \"", printable(r.bodyText()),
+                     "\", which is not an http or https address ending in \"/\"; keeping \"", remoteURL,
+                     "\"");
+    } else {
+        remoteURL = r.bodyText();
+    }
+    request.reset();
+}
+
+void registerConnectionComponents() {
+    rt::registerComponent<DBConnectionManager>("DBConnectionManager");
+}

@@ -1,0 +1,48 @@
+#pragma once
+// DBConnectionManager: asks the lookup endpoint for the base address of the content server that holds
+// this book's packages. Package addresses carry a placeholder prefix that this address replaces.
+
+#include <memory>
+#include <string>
+
+#include "runtime/scene/Component.h"
+#include "runtime/scene/Object.h"
+#include "runtime/scene/Routine.h"
+
+namespace rt::net {
+class HttpRequest;
+}
+
+class DBConnectionManager : public rt::Component {
+public:
+    /// Address of the lookup endpoint (set on the scene object).
+    std::string URLConnect;
+    /// The base address obtained last; empty until the first good answer. Memory only.
+    std::string remoteURL;
+
+    /// The single instance; empty before the root scene comes to life.
+    static DBConnectionManager* Instance() { return s_instance.get(); }
+
+    /// GET URLConnect?bookName=<BOOK_TITLE>. A good answer replaces remoteURL; no answer, an error status
+    /// or a body that is not an absolute http(s) address ending in "/" is logged and remoteURL stays.
+    rt::Routine GetURL();
+
+    /// The check GetURL applies to an answer's body.
+    static bool isBaseAddress(const std::string& text);
+
+    template <class V>
+    void fields(V& v) {
+        v("URLConnect", URLConnect);
+    }
+
+protected:
+    void onCreated() override;
+    void onDestroyed() override;
+
+private:
+    static rt::Ref<DBConnectionManager> s_instance;
+    std::shared_ptr<rt::net::HttpRequest> request;
+};
+
+/// Registers the connectivity components for scene documents.
+void registerConnectionComponents();
