@@ -39,6 +39,7 @@ void Toggle::set(bool on, bool notify) {
         if (!othersOn) return;
     }
     isOn = on;
+    if (g && isActiveAndEnabled()) g->join(*this);
     if (on && g && isActiveAndEnabled()) g->notifyOn(*this);
     showGraphic();
     if (Runtime::exists()) Runtime::current().markDirty();
@@ -57,18 +58,44 @@ void Toggle::onPointerClick(PointerEventData& e) {
 void Toggle::onActivated() {
     Selectable::onActivated();
     if (ToggleGroup* g = group.get()) {
-        g->m_toggles.push_back(this);
+        g->join(*this);
         if (isOn) g->notifyOn(*this);
     }
     showGraphic();
 }
 
+void Toggle::onUpdate() {
+    Selectable::onUpdate();
+    // The group may have been set from code after activation.
+    if (ToggleGroup* g = group.get()) g->join(*this);
+}
+
 void Toggle::onDeactivated() {
-    if (ToggleGroup* g = group.get()) std::erase(g->m_toggles, this);
+    for (ToggleGroup* g : ToggleGroup::all())
+        std::erase(g->m_toggles, this);
     Selectable::onDeactivated();
 }
 
 // --- ToggleGroup ---
+
+namespace {
+std::vector<ToggleGroup*> g_groups;
+}
+
+const std::vector<ToggleGroup*>& ToggleGroup::all() {
+    return g_groups;
+}
+ToggleGroup::ToggleGroup() {
+    g_groups.push_back(this);
+}
+ToggleGroup::~ToggleGroup() {
+    std::erase(g_groups, this);
+}
+
+void ToggleGroup::join(Toggle& toggle) {
+    if (std::find(m_toggles.begin(), m_toggles.end(), &toggle) == m_toggles.end())
+        m_toggles.push_back(&toggle);
+}
 
 void ToggleGroup::notifyOn(Toggle& toggle) {
     for (Toggle* t : std::vector<Toggle*>(m_toggles))

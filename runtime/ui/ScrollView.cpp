@@ -135,7 +135,8 @@ void ScrollView::onBeginDrag(PointerEventData& e) {
     m_dragging = false;
     if (e.button != 0 || !content) return;
     Vec2 local;
-    if (!Graphic::screenToLocal(view().worldMatrix(), e.position, local)) return;
+    // From the press, so the content keeps to the finger from the first pixel of the gesture.
+    if (!Graphic::screenToLocal(view().worldMatrix(), e.pressPosition, local)) return;
     m_pointerStart = local;
     Bounds c = contentBounds();
     m_contentStart = c.min;
@@ -173,31 +174,47 @@ void ScrollView::onScroll(PointerEventData& e) {
 }
 
 void ScrollView::afterLayout() {
+    connectScrollbars();
     if (!content) return;
     changed();
+}
+
+void ScrollView::connectScrollbars() {
+    // The bars may be set from code after activation; follow whatever is set now.
+    if (!(m_hookedH == horizontalScrollbar)) {
+        if (Scrollbar* old = m_hookedH.get()) old->onValueChanged.remove(m_hListener);
+        m_hookedH = horizontalScrollbar;
+        if (Scrollbar* h = m_hookedH.get())
+            m_hListener = h->onValueChanged.add(
+                [this](float x) {
+                    if (!m_syncing) setHorizontalNormalizedPosition(x);
+                },
+                this);
+    }
+    if (!(m_hookedV == verticalScrollbar)) {
+        if (Scrollbar* old = m_hookedV.get()) old->onValueChanged.remove(m_vListener);
+        m_hookedV = verticalScrollbar;
+        if (Scrollbar* s = m_hookedV.get())
+            m_vListener = s->onValueChanged.add(
+                [this](float y) {
+                    if (!m_syncing) setVerticalNormalizedPosition(y);
+                },
+                this);
+    }
 }
 
 void ScrollView::onActivated() {
     addAfterLayout(this);
     m_lastReported = {-1, -1};
-    if (Scrollbar* h = horizontalScrollbar.get())
-        m_hListener = h->onValueChanged.add(
-            [this](float x) {
-                if (!m_syncing) setHorizontalNormalizedPosition(x);
-            },
-            this);
-    if (Scrollbar* s = verticalScrollbar.get())
-        m_vListener = s->onValueChanged.add(
-            [this](float y) {
-                if (!m_syncing) setVerticalNormalizedPosition(y);
-            },
-            this);
+    connectScrollbars();
 }
 
 void ScrollView::onDeactivated() {
     removeAfterLayout(this);
-    if (Scrollbar* h = horizontalScrollbar.get()) h->onValueChanged.remove(m_hListener);
-    if (Scrollbar* s = verticalScrollbar.get()) s->onValueChanged.remove(m_vListener);
+    if (Scrollbar* h = m_hookedH.get()) h->onValueChanged.remove(m_hListener);
+    if (Scrollbar* s = m_hookedV.get()) s->onValueChanged.remove(m_vListener);
+    m_hookedH.reset();
+    m_hookedV.reset();
     m_dragging = false;
 }
 

@@ -73,7 +73,9 @@ private:
     bool m_dragging = false;
     Vec2 m_pointerStart, m_contentStart;
     Vec2 m_lastReported{-1, -1};
+    void connectScrollbars();
     ListenerId m_hListener = 0, m_vListener = 0;
+    Ref<Scrollbar> m_hookedH, m_hookedV;
     bool m_syncing = false;
 };
 

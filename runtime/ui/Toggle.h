@@ -35,6 +35,7 @@ public:
 
 protected:
     void onActivated() override;
+    void onUpdate() override;
     void onDeactivated() override;
 
 private:
@@ -45,6 +46,8 @@ private:
 
 class ToggleGroup : public Component {
 public:
+    ToggleGroup();
+    ~ToggleGroup() override;
     bool allowSwitchOff = false;
 
     template <class V>
@@ -57,8 +60,12 @@ public:
     void setAllTogglesOff();
     const std::vector<Toggle*>& toggles() const { return m_toggles; }
 
+    /// Adds a toggle to the group's members (once).
+    void join(Toggle& toggle);
+
 private:
     friend class Toggle;
+    static const std::vector<ToggleGroup*>& all();
     std::vector<Toggle*> m_toggles;
 };
 
