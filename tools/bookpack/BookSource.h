@@ -1,0 +1,94 @@
+#pragma once
+// The book's sources as the packer reads them: book.txt (title, version, addresses, groups) and one
+// file per lesson in lessons/ (id, group, title, picture, words, phrases). Both are "key: value" lines;
+// fields inside a value are separated by " | ", and "#" starts a comment line.
+//
+//   id: L1
+//   group: 1                        a group number of book.txt, "welcome" or "holiday"
+//   title: At school | Στο σχολείο
+//   picture: ✎ | #3D7DD8            a symbol DejaVu Sans can draw, and the lesson's colour
+//   word: pencil | μολύβι | ✎       English, Greek, optional symbol for the word's picture
+//   phrase: Sit down. | Κάθισε.
+//
+// Every mistake is reported as "FILE:LINE: message"; all of them are collected, not just the first.
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "runtime/base/Math.h"
+
+namespace bookpack {
+
+struct SourceError {
+    std::string file;
+    int line = 0;
+    std::string message;
+    std::string text() const { return file + ":" + std::to_string(line) + ": " + message; }
+};
+
+struct Entry {
+    std::string english;
+    std::string greek;
+    std::string symbol; // empty: the picture shows the word's first letter
+    int line = 0;
+};
+
+enum class LessonKind { Group, Welcome, Holiday };
+
+struct Lesson {
+    std::string id; // "L" + number
+    int number = 0;
+    LessonKind kind = LessonKind::Group;
+    int group = 0; // for LessonKind::Group
+    std::string title, greekTitle;
+    std::string symbol;
+    rt::Color colour;
+    std::vector<Entry> words, phrases;
+    std::string file;
+
+    /// The package holding the lesson: "L1" (file "L1.zip").
+    std::string packageName() const { return id; }
+    /// Its bundle, relative to the data folder: "L1/lesson1".
+    std::string bundlePath() const { return id + "/lesson" + std::to_string(number); }
+    /// Entry keys naming a row and its recording: "L1W3", "L1P2" (counted from 1).
+    std::string wordKey(size_t index) const { return id + "W" + std::to_string(index + 1); }
+    std::string phraseKey(size_t index) const { return id + "P" + std::to_string(index + 1); }
+};
+
+struct Group {
+    int number = 0;
+    std::string name, greekName;
+    int line = 0;                       // in book.txt
+    std::vector<const Lesson*> lessons; // in lesson-number order
+};
+
+struct Book {
+    Book() = default;
+    Book(const Book&) = delete; // groups point into lessons
+    Book& operator=(const Book&) = delete;
+
+    std::filesystem::path dir;
+    std::string title;
+    std::string version;
+    std::string email;
+    std::string folder;      // DLC_FOLDER, e.g. "sample/"
+    std::string placeholder; // server prefix replaced by the looked-up address
+    std::vector<Group> groups;
+    std::vector<Lesson> lessons; // by lesson number
+    const Lesson* welcome = nullptr;
+    const Lesson* holiday = nullptr;
+
+    /// Every lesson in menu order: welcome, the groups' lessons, holiday.
+    std::vector<const Lesson*> menuOrder() const;
+};
+
+/// Tells whether DejaVu Sans can draw a character; the packer passes the real font's answer.
+using GlyphCheck = std::function<bool(char32_t)>;
+
+/// Reads and checks the book in `dir`. On failure `errors` holds every problem found, in file order.
+bool readBook(const std::filesystem::path& dir, const GlyphCheck& hasGlyph, Book& book,
+              std::vector<SourceError>& errors);
+
+} // namespace bookpack

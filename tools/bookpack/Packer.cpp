@@ -1,0 +1,347 @@
+#include "tools/bookpack/Packer.h"
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <ostream>
+#include <set>
+
+#include "runtime/archive/Unzip.h"
+#include "runtime/base/Utf8.h"
+#include "runtime/bundle/BundleWriter.h"
+#include "settings/config/BookConfig.h"
+#include "tools/bookpack/BookSource.h"
+#include "tools/bookpack/PackageZip.h"
+#include "tools/bookpack/Pictures.h"
+#include "tools/bookpack/Scenes.h"
+#include "tools/bookpack/Sounds.h"
+
+// Sections: progress - staging the assets - bundles and packages - server, embedded content and
+// configuration - the whole run.
+
+namespace fs = std::filesystem;
+
+namespace bookpack {
+
+const std::vector<std::string> kCorePackages = {"Assets", "Music"};
+
+namespace {
+
+constexpr int kTileSize = 256;
+const char* kPlatformFolder = "Android/"; // what the application asks for on Linux and unlisted platforms
+
+// ---- progress ----
+
+class Progress {
+public:
+    Progress(std::ostream& out, bool line) : m_out(out), m_line(line) {}
+    ~Progress() { finish(); }
+
+    void stage(const std::string& what, size_t total) {
+        finish();
+        m_what = what;
+        m_total = total;
+        if (!m_line)
+            m_out << "bookpack: " << what << (total ? " (" + std::to_string(total) + ")" : "") << "\n";
+        else
+            show(0);
+    }
+    void step(size_t done) {
+        if (m_line) show(done);
+    }
+    /// A message that must not be overwritten by the progress line.
+    void note(const std::string& text) {
+        if (m_line && m_open) m_out << "\r\033[K";
+        m_out << "bookpack: " << text << "\n";
+        if (m_line && m_open) show(m_done);
+    }
+    void finish() {
+        if (m_line && m_open) m_out << "\r\033[K" << std::flush;
+        m_open = false;
+    }
+
+private:
+    void show(size_t done) {
+        m_done = done;
+        m_open = true;
+        m_out << "\r\033[Kbookpack: " << m_what;
+        if (m_total) m_out << " " << done << "/" << m_total;
+        m_out << std::flush;
+    }
+    std::ostream& m_out;
+    bool m_line;
+    bool m_open = false;
+    std::string m_what;
+    size_t m_total = 0, m_done = 0;
+};
+
+rt::Result<void> writeBytes(const fs::path& path, const Bytes& bytes) {
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (!out) return rt::fail(path.string() + ": cannot be written");
+    return {};
+}
+
+rt::Result<void> writeText(const fs::path& path, const std::string& text) {
+    return writeBytes(path, Bytes(text.begin(), text.end()));
+}
+
+rt::Result<void> savePicture(const rt::PixelImage& img, const fs::path& path) {
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    return rt::savePng(img, path.string());
+}
+
+// ---- staging the assets ----
+
+struct Staging {
+    fs::path dir;
+    fs::path picture(const std::string& name) const { return dir / "pictures" / (name + ".png"); }
+    fs::path sprite(const std::string& path) const { return dir / "sprites" / path; }
+    fs::path recording(const std::string& key) const { return dir / "audio" / (key + ".wav"); }
+    fs::path effect(const std::string& name) const { return dir / "sounds" / (name + ".wav"); }
+    fs::path music() const { return dir / "music" / "theme.wav"; }
+    fs::path bundle(const std::string& path) const { return dir / "bundles" / path; }
+};
+
+rt::Result<void> drawPictures(Painter& painter, const Book& book, const std::vector<BundlePlan>& plans,
+                              const Staging& st, Progress& progress) {
+    std::map<std::string, std::pair<const Lesson*, const Entry*>> words;
+    for (const Lesson* l : book.menuOrder())
+        for (size_t i = 0; i < l->words.size(); ++i)
+            words[l->wordKey(i)] = {l, &l->words[i]};
+    std::map<std::string, UiSprite> sprites;
+    std::set<std::string> covers, tiles;
+    for (auto& p : plans) {
+        sprites.insert(p.sprites.begin(), p.sprites.end());
+        covers.insert(p.lessonCovers.begin(), p.lessonCovers.end());
+        tiles.insert(p.wordPictures.begin(), p.wordPictures.end());
+    }
+    size_t total = sprites.size() + covers.size() + tiles.size(), done = 0;
+    progress.stage("drawing pictures", total);
+    for (auto& [path, s] : sprites) {
+        bool disc = s.width == s.height && s.radius * 2 >= float(s.width);
+        auto img = disc ? Painter::disc(s.width) : Painter::roundedRect(s.width, s.height, s.radius);
+        if (auto ok = savePicture(img, st.sprite(path)); !ok) return ok;
+        progress.step(++done);
+    }
+    for (auto& id : covers) {
+        const Lesson* l = nullptr;
+        for (auto& x : book.lessons)
+            if (x.id == id) l = &x;
+        if (!l) continue;
+        if (auto ok = savePicture(painter.lessonCover(l->symbol, l->colour, kTileSize), st.picture(id)); !ok)
+            return ok;
+        progress.step(++done);
+    }
+    for (auto& key : tiles) {
+        auto& [l, w] = words.at(key);
+        auto img = painter.wordTile(w->symbol, w->english, l->colour, kTileSize);
+        if (auto ok = savePicture(img, st.picture(key)); !ok) return ok;
+        progress.step(++done);
+    }
+    return {};
+}
+
+rt::Result<void> makeSounds(const PackOptions& options, const Book& book, const Staging& st,
+                            Progress& progress) {
+    std::vector<SpeechJob> jobs;
+    for (const Lesson* l : book.menuOrder()) {
+        for (size_t i = 0; i < l->words.size(); ++i)
+            jobs.push_back({l->words[i].english, st.recording(l->wordKey(i))});
+        for (size_t i = 0; i < l->phrases.size(); ++i)
+            jobs.push_back({l->phrases[i].english, st.recording(l->phraseKey(i))});
+    }
+    std::string espeak = options.espeak.empty()     ? findEspeak()
+                         : options.espeak == "none" ? ""
+                                                    : options.espeak;
+    progress.stage("recording words and phrases", jobs.size());
+    if (espeak.empty()) {
+        progress.note("espeak-ng not found (package espeak-ng): the recordings are silent");
+        for (auto& j : jobs)
+            if (auto ok = writeBytes(j.out, silentRecording(j.text)); !ok) return ok;
+    } else if (auto ok = speakAll(espeak, jobs, st.dir / "speech"); !ok) {
+        return ok;
+    }
+    progress.step(jobs.size());
+    for (const char* name : {"fx_check", "fx_restart", "fx_page", "fx_click"})
+        if (auto ok = writeBytes(st.effect(name), effect(name)); !ok) return ok;
+    return writeBytes(st.music(), musicLoop());
+}
+
+// ---- bundles and packages ----
+
+std::string bundleName(const std::string& path) {
+    return fs::path(path).filename().string();
+}
+
+rt::Result<void> writeBundle(const BundlePlan& plan, const Staging& st) {
+    rt::BundleWriter w(bundleName(plan.path));
+    for (auto& [name, doc] : plan.scenes)
+        if (auto ok = w.addScene(name, doc); !ok) return ok;
+    for (auto& [name, node] : plan.objects)
+        if (auto ok = w.addObject(name, node); !ok) return ok;
+    for (auto& [path, s] : plan.sprites)
+        if (auto ok = w.addAssetFile(path, st.sprite(path)); !ok) return ok;
+    for (auto& id : plan.lessonCovers)
+        if (auto ok = w.addAssetFile("pictures/" + id + ".png", st.picture(id)); !ok) return ok;
+    for (auto& key : plan.wordPictures)
+        if (auto ok = w.addAssetFile("pictures/" + key + ".png", st.picture(key)); !ok) return ok;
+    for (auto& key : plan.recordings)
+        if (auto ok = w.addAssetFile("audio/" + key + ".wav", st.recording(key)); !ok) return ok;
+    for (auto& name : plan.effects)
+        if (auto ok = w.addAssetFile("sounds/" + name + ".wav", st.effect(name)); !ok) return ok;
+    if (plan.music)
+        if (auto ok = w.addAssetFile("music/theme.wav", st.music()); !ok) return ok;
+    return w.write(st.bundle(plan.path));
+}
+
+struct Package {
+    std::string name;                 // "L1"
+    std::vector<std::string> bundles; // bundle paths, each under the package's top folder
+};
+
+// ---- server, embedded content and configuration ----
+
+BookConfig embeddedConfig(const Book& book) {
+    BookConfig c;
+    c.BOOK_TITLE = book.title;
+    c.EMAIL_URL = book.email;
+    c.DLC_FOLDER = book.folder;
+    c.EMBEDDED_ASSETS = true;
+    c.RESET_ON_UPDATE = false;
+    c.DEFAULT_PATH = "";
+    // The packaged book needs no server: no lookup, probe or update addresses, so it sends nothing.
+    c.serverPlaceholder = book.placeholder;
+    const char* names[] = {"Book menu and shared screens", "Music"};
+    for (size_t i = 0; i < kCorePackages.size(); ++i) {
+        DLC d;
+        d.URL = packageUrl(book, kCorePackages[i]);
+        d.name = names[i];
+        c.corePackages.push_back(d);
+    }
+    return c;
+}
+
+/// Line 1 the version, then every package's address as the application will ask for it; the
+/// placeholder stays, and the script that serves the book puts its own address in its place.
+std::string updateInfo(const Book& book, const std::vector<Package>& packages) {
+    std::string text = book.version + "\n";
+    for (auto& p : packages)
+        text += book.placeholder + kPlatformFolder + book.folder + p.name + ".zip\n";
+    return text;
+}
+
+/// Clears the outputs this tool owns (never anything else in the folder).
+rt::Result<void> clearOutputs(const fs::path& out) {
+    std::error_code ec;
+    for (const char* part : {"packages", "embedded", "server", ".work"}) {
+        fs::remove_all(out / part, ec);
+        if (ec) return rt::fail((out / part).string() + ": cannot be cleared: " + ec.message());
+    }
+    return {};
+}
+
+bool sameOrInside(const fs::path& inner, const fs::path& outer) {
+    std::error_code ec;
+    fs::path a = fs::weakly_canonical(inner, ec), b = fs::weakly_canonical(outer, ec);
+    auto [ai, bi] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    return bi == b.end();
+}
+
+int build(const PackOptions& options, const Book& book, Painter& painter, Progress& progress,
+          std::ostream& log) {
+    const fs::path& out = options.outDir;
+    auto failed = [&](const rt::Result<void>& r) {
+        progress.finish();
+        log << "bookpack: " << r.error() << "\n";
+        return 2;
+    };
+    if (auto ok = clearOutputs(out); !ok) return failed(ok);
+    Staging st{out / ".work"};
+
+    std::vector<BundlePlan> plans = {bookMenuBundle(book), templatesBundle(), assetsBundle(book),
+                                     musicBundle()};
+    for (const Lesson* l : book.menuOrder())
+        plans.push_back(lessonBundle(book, *l));
+    std::vector<Package> packages = {{"Assets", {"Assets/bookmenu", "Assets/templates", "Assets/assets"}},
+                                     {"Music", {"Music/music"}}};
+    for (const Lesson* l : book.menuOrder())
+        packages.push_back({l->packageName(), {l->bundlePath()}});
+
+    if (auto ok = drawPictures(painter, book, plans, st, progress); !ok) return failed(ok);
+    if (auto ok = makeSounds(options, book, st, progress); !ok) return failed(ok);
+
+    progress.stage("writing bundles", plans.size());
+    for (size_t i = 0; i < plans.size(); ++i) {
+        if (auto ok = writeBundle(plans[i], st); !ok) return failed(ok);
+        progress.step(i + 1);
+    }
+
+    progress.stage("writing packages", packages.size());
+    fs::path serverDir = out / "server" / kPlatformFolder / book.folder;
+    for (size_t i = 0; i < packages.size(); ++i) {
+        const Package& p = packages[i];
+        std::vector<PackageEntry> entries;
+        for (auto& b : p.bundles)
+            entries.push_back({b.substr(p.name.size() + 1), st.bundle(b)});
+        fs::path zip = out / "packages" / (p.name + ".zip");
+        if (auto ok = writePackage(zip, p.name, entries); !ok) return failed(ok);
+        std::error_code ec;
+        fs::create_directories(serverDir, ec);
+        fs::copy_file(zip, serverDir / zip.filename(), fs::copy_options::overwrite_existing, ec);
+        if (ec) return failed(rt::fail((serverDir / zip.filename()).string() + ": " + ec.message()));
+        // The packaged content: unpacked exactly as a download would be.
+        rt::archive::UnpackLimits limits;
+        limits.syncToDisk = false;
+        if (auto ok = rt::archive::unpackZip(zip, out / "embedded", limits); !ok)
+            return failed(rt::fail(zip.string() + ": " + ok.error()));
+        progress.step(i + 1);
+    }
+    if (auto ok = writeText(serverDir / "update-info.txt", updateInfo(book, packages)); !ok)
+        return failed(ok);
+
+    BookConfig config = embeddedConfig(book);
+    std::string text = rt::toJson(config).dump(2) + "\n";
+    // What we write must be what the application accepts.
+    if (auto check = parseBookConfig(text, "book.json"); !check) return failed(rt::fail(check.error()));
+    if (auto ok = writeText(out / "book.json", text); !ok) return failed(ok);
+
+    std::error_code ec;
+    fs::remove_all(st.dir, ec);
+    progress.finish();
+    log << "bookpack: " << packages.size() << " packages of \"" << book.title << "\" written to "
+        << out.string() << "\n";
+    return 0;
+}
+
+} // namespace
+
+int pack(const PackOptions& options, std::ostream& log) {
+    if (sameOrInside(options.outDir, options.bookDir)) {
+        log << "bookpack: the output folder must lie outside the book's sources\n";
+        return 2;
+    }
+    auto painter = Painter::create();
+    if (!painter) {
+        log << "bookpack: " << painter.error() << "\n";
+        return 2;
+    }
+    Painter& p = *painter.value();
+    Book book;
+    std::vector<SourceError> errors;
+    if (!readBook(
+            options.bookDir, [&](char32_t cp) { return p.hasGlyph(cp); }, book, errors)) {
+        for (auto& e : errors)
+            log << e.text() << "\n";
+        log << "bookpack: " << errors.size() << (errors.size() == 1 ? " error" : " errors") << " in "
+            << options.bookDir.string() << "\n";
+        return 1;
+    }
+    Progress progress(log, options.progressLine);
+    return build(options, book, p, progress, log);
+}
+
+} // namespace bookpack

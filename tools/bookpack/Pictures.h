@@ -1,0 +1,54 @@
+#pragma once
+// The pictures of the sample book, drawn by code: flat shapes with soft edges, and big symbols or
+// letters from DejaVu Sans drawn with the runtime's text renderer on an offscreen surface. The same
+// inputs always give the same pixels.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/base/Math.h"
+#include "runtime/base/Result.h"
+#include "runtime/render/PixelImage.h"
+
+namespace rt {
+class Renderer;
+class FontFace;
+} // namespace rt
+
+namespace bookpack {
+
+class Painter {
+public:
+    static rt::Result<std::unique_ptr<Painter>> create();
+    ~Painter();
+
+    /// Whether DejaVu Sans has a glyph for the character.
+    bool hasGlyph(char32_t cp);
+
+    /// A word's picture: a rounded tile in the lesson's colour (shifted a little per word, so
+    /// neighbours differ), a light disc, and the symbol (or the word's first letter) in white.
+    rt::PixelImage wordTile(const std::string& symbol, const std::string& english, rt::Color colour,
+                            int size);
+    /// A lesson's picture for its card on the book menu.
+    rt::PixelImage lessonCover(const std::string& symbol, rt::Color colour, int size);
+    /// White shapes that widgets tint: a rounded rectangle of an exact size, and a disc.
+    static rt::PixelImage roundedRect(int width, int height, float radius);
+    static rt::PixelImage disc(int diameter);
+
+private:
+    Painter() = default;
+    struct InkBox {
+        int x0, y0, x1, y1; // x1 < 0: no ink
+    };
+    /// Coverage (0..255) of `text` drawn in white, its ink's larger side `inkSize` and centred, in a
+    /// w x h image.
+    std::vector<uint8_t> textMask(const std::string& text, float inkSize, bool bold, int w, int h);
+    std::vector<uint8_t> drawMask(const std::string& text, float pixelSize, bool bold, int w, int h,
+                                  InkBox& ink);
+
+    std::unique_ptr<rt::Renderer> m_renderer;
+    std::shared_ptr<rt::FontFace> m_regular, m_bold;
+};
+
+} // namespace bookpack

@@ -1,0 +1,457 @@
+#include "tools/bookpack/Scenes.h"
+
+#include <algorithm>
+#include <cmath>
+
+// Sections: theme - widget helpers - book menu - templates - lesson menu - named objects.
+
+namespace bookpack {
+
+const std::vector<std::string> kApplicationTypes = {
+    "GroupButton", "LessonDownloader",   "WelcomeDownloader", "XmasDownloader", "GroupDownloader",
+    "DeleteGroup", "DownloadAllLessons", "DeleteAllLessons",  "ControlPanel",   "SwitchPanel",
+    "LessonSetup", "TitleBar",           "SceneLoader",       "PlayMusicBG",
+};
+
+std::string packageUrl(const Book& book, const std::string& package) {
+    return book.placeholder + "platform_OS" + package + ".zip";
+}
+
+namespace {
+
+// ---- theme ----
+
+using rt::Color;
+const Color kPaper = Color::bytes(255, 247, 232);
+const Color kInk = Color::bytes(43, 45, 66);
+const Color kMuted = Color::bytes(107, 111, 128);
+const Color kTitleBar = Color::bytes(47, 102, 144);
+const Color kDownload = Color::bytes(46, 158, 106);
+const Color kDelete = Color::bytes(200, 85, 61);
+const Color kCheck = Color::bytes(46, 158, 106);
+const Color kRestart = Color::bytes(242, 140, 40);
+const Color kPager = Color::bytes(47, 102, 144);
+const Color kKnobHighlight = Color::bytes(242, 193, 78);
+const Color kKnobNeutral = Color::bytes(143, 163, 184);
+const Color kWhite = Color::white();
+
+Color withAlpha(Color c, float a) {
+    c.a = a;
+    return c;
+}
+Color tintOf(Color c, float towardsWhite) {
+    return rt::lerp(c, kWhite, towardsWhite);
+}
+Color shadeOf(Color c, float towardsBlack) {
+    return rt::lerp(c, Color::black(), towardsBlack);
+}
+
+enum Align { UpperLeft = 0, UpperCenter = 1, MiddleLeft = 3, MiddleCenter = 4, MiddleRight = 5 };
+
+// ---- widget helpers ----
+
+class Ui {
+public:
+    explicit Ui(BundlePlan& plan) : m_plan(plan) {}
+
+    std::string rounded(int w, int h, float r) {
+        std::string path =
+            "ui/round_" + std::to_string(w) + "x" + std::to_string(h) + "_" + std::to_string(int(r)) + ".png";
+        m_plan.sprites[path] = {w, h, r};
+        return path;
+    }
+    std::string disc(int d) {
+        std::string path = "ui/disc_" + std::to_string(d) + ".png";
+        m_plan.sprites[path] = {d, d, float(d) / 2};
+        return path;
+    }
+
+    static int64_t image(DocNode& n, Color c, const std::string& sprite = {}, bool takesHits = true) {
+        Json f{{"color", colourJson(c)}, {"raycastTarget", takesHits}};
+        if (!sprite.empty()) f["sprite"] = sprite;
+        return n.add("Image", std::move(f));
+    }
+
+    static int64_t text(DocNode& n, const std::string& s, float size, Color c, Align align, bool bold = false,
+                        bool wrap = true) {
+        return n.add("Text", Json{{"color", colourJson(c)},
+                                  {"raycastTarget", false},
+                                  {"text", s},
+                                  {"fontSize", size},
+                                  {"bold", bold},
+                                  {"alignment", int(align)},
+                                  {"wrap", wrap},
+                                  {"richText", false}});
+    }
+
+    /// A button tinting `target`: a little darker under the pointer and pressed, faded when disabled.
+    static int64_t button(DocNode& n, int64_t target) {
+        Json colours{{"normalColor", colourJson(kWhite)},
+                     {"highlightedColor", colourJson(Color::bytes(238, 238, 238))},
+                     {"pressedColor", colourJson(Color::bytes(205, 205, 205))},
+                     {"selectedColor", colourJson(Color::bytes(238, 238, 238))},
+                     {"disabledColor", colourJson(Color::bytes(190, 190, 190, 150))},
+                     {"colorMultiplier", 1}};
+        return n.add("Button", Json{{"interactable", true},
+                                    {"transition", 1}, // colour tint
+                                    {"targetGraphic", target},
+                                    {"colors", std::move(colours)}});
+    }
+
+    static void horizontal(DocNode& n, float spacing, Align align = MiddleCenter) {
+        n.add("HorizontalLayoutGroup", Json{{"childAlignment", int(align)},
+                                            {"spacing", spacing},
+                                            {"childControlWidth", false},
+                                            {"childControlHeight", false},
+                                            {"childForceExpandWidth", false},
+                                            {"childForceExpandHeight", false}});
+    }
+
+    /// A full-screen canvas at the book's reference size.
+    static DocNode& canvas(SceneDoc& doc, const std::string& name, int sortingOrder) {
+        DocNode& c = doc.root(name);
+        c.sized(1920, 1080);
+        c.add("Canvas", Json{{"sortingOrder", sortingOrder}});
+        c.add("CanvasScaler", Json{{"uiScaleMode", 1},
+                                   {"referenceResolution", vec2Json({1920, 1080})},
+                                   {"matchWidthOrHeight", 0.5}});
+        return c;
+    }
+
+    static void inputDispatcher(SceneDoc& doc) { doc.root("EventSystem").add("InputDispatcher"); }
+
+    /// A solid button with a white label.
+    int64_t labelledButton(DocNode& n, float w, float h, Color face, const std::string& label, float size) {
+        n.sized(w, h);
+        int64_t img = image(n, face, rounded(int(w), int(h), std::min(h / 2, 28.0f)));
+        int64_t btn = button(n, img);
+        text(n.child("Label").stretch(12, 12, 0, 0), label, size, kWhite, MiddleCenter, true, false);
+        return btn;
+    }
+
+private:
+    BundlePlan& m_plan;
+};
+
+Json dlcJson(const Book& book, const Lesson& l, const std::string& name) {
+    return Json{{"URL", packageUrl(book, l.packageName())}, {"name", name}, {"id", l.id}};
+}
+
+std::string cardName(const Lesson& l) {
+    switch (l.kind) {
+    case LessonKind::Welcome:
+        return "Welcome: " + l.title;
+    case LessonKind::Holiday:
+        return "Holiday: " + l.title;
+    default:
+        return "Lesson " + std::to_string(l.number) + ": " + l.title;
+    }
+}
+
+// ---- book menu ----
+
+constexpr float kCardW = 320, kCardH = 440;
+
+/// A lesson card: the node carries the face image, the button and the downloader.
+DocNode& lessonCard(Ui& ui, const Book& book, DocNode& parent, const Lesson& l, const std::string& downloader,
+                    BundlePlan& plan) {
+    DocNode& card = parent.child(l.id);
+    card.sized(kCardW, kCardH);
+    int64_t face = Ui::image(card, tintOf(l.colour, 0.82f), ui.rounded(int(kCardW), int(kCardH), 32));
+    Ui::button(card, face);
+    Json files = Json::array({dlcJson(book, l, cardName(l))});
+    card.add(downloader, Json{{"files", files},
+                              {"sceneName", "LessonMenu"},
+                              {"bundlePath", l.bundlePath()},
+                              {"pathToDownload", ""}});
+    plan.lessonCovers.push_back(l.id);
+    Ui::image(card.child("Cover").anchored(0.5f, 1).at(0, -28).sized(200, 200), kWhite,
+              "pictures/" + l.id + ".png", false);
+    std::string kicker = l.kind == LessonKind::Welcome   ? "Welcome"
+                         : l.kind == LessonKind::Holiday ? "Holiday"
+                                                         : "Lesson " + std::to_string(l.number);
+    Ui::text(card.child("Number").anchored(0.5f, 1).at(0, -240).sized(290, 36), kicker, 26,
+             shadeOf(l.colour, 0.25f), UpperCenter, true, false);
+    Ui::text(card.child("Title").anchored(0.5f, 1).at(0, -280).sized(296, 90), l.title, 34, kInk, UpperCenter,
+             true);
+    Ui::text(card.child("Greek").anchored(0.5f, 1).at(0, -372).sized(296, 56), l.greekTitle, 26, kMuted,
+             UpperCenter);
+    return card;
+}
+
+} // namespace
+
+BundlePlan bookMenuBundle(const Book& book) {
+    BundlePlan plan;
+    plan.path = "Assets/bookmenu";
+    Ui ui(plan);
+    SceneDoc doc("BookMenu");
+    DocNode& canvas = Ui::canvas(doc, "Canvas", 0);
+
+    DocNode& bg = canvas.child("Background").stretch();
+    Ui::image(bg, kPaper, {}, false);
+    // Large soft discs in the lessons' colours: friendly, and far from anything to read.
+    const auto order = book.menuOrder();
+    struct Spot {
+        float ax, ay, x, y, d;
+    } spots[] = {{0, 0, -120, -140, 520}, {1, 0, 160, -180, 620}, {1, 1, 140, 60, 360}};
+    for (size_t i = 0; i < 3 && i < order.size(); ++i) {
+        auto& s = spots[i];
+        DocNode& d =
+            bg.child("Spot" + std::to_string(i + 1)).anchored(s.ax, s.ay).at(s.x, s.y).sized(s.d, s.d);
+        Ui::image(d, withAlpha(tintOf(order[i * order.size() / 3]->colour, 0.55f), 0.35f), ui.disc(int(s.d)),
+                  false);
+    }
+
+    DocNode& bar = canvas.child("TitleBar");
+    bar.anchorMin = {0, 1}, bar.anchorMax = {1, 1}, bar.pivot = {0.5f, 1}, bar.size = {0, 150};
+    Ui::image(bar, kTitleBar, {}, false);
+    Ui::text(bar.child("Title").stretch(70, 760, 0, 0), book.title, 60, kWhite, MiddleLeft, true, false);
+    Ui::text(bar.child("Subtitle").stretch(1000, 70, 0, 0),
+             "English words and phrases · Αγγλικές λέξεις και φράσεις", 28, withAlpha(kWhite, 0.88f),
+             MiddleRight, false, true);
+
+    // One panel holds every lesson button of the groups; a tab shows its own and hides the rest.
+    DocNode& tabs = canvas.child("Tabs").anchored(0.5f, 1).at(0, -180).sized(1200, 120);
+    Ui::horizontal(tabs, 30);
+    DocNode& panel = canvas.child("LessonPanel").anchored(0.5f, 1).at(0, -330).sized(1160, kCardH);
+    Ui::horizontal(panel, 40);
+
+    std::vector<std::vector<int64_t>> groupCards(book.groups.size());
+    for (auto& g : book.groups)
+        for (const Lesson* l : g.lessons) {
+            DocNode& card = lessonCard(ui, book, panel, *l, "LessonDownloader", plan);
+            card.active = g.number == 1; // the first frame already shows group 1 alone
+            groupCards[size_t(g.number - 1)].push_back(card.id);
+        }
+    for (auto& g : book.groups) {
+        DocNode& tab = tabs.child("Group" + std::to_string(g.number));
+        tab.sized(460, 116);
+        int64_t face = Ui::image(tab, kWhite, ui.rounded(460, 116, 40));
+        Ui::button(tab, face);
+        // The first child holds the label: it names the group in the download and delete questions.
+        Ui::text(tab.child("Label").anchored(0.5f, 1).at(0, -14).sized(430, 50),
+                 "Group " + std::to_string(g.number) + ": " + g.name, 32, kInk, MiddleCenter, true, false);
+        Ui::text(tab.child("Greek").anchored(0.5f, 0).at(0, 14).sized(430, 36), g.greekName, 24, kMuted,
+                 MiddleCenter, false, false);
+        Json list = Json::array();
+        for (int64_t id : groupCards[size_t(g.number - 1)])
+            list.push_back(id);
+        tab.add("GroupButton",
+                Json{{"groupID", g.number}, {"speed", 0.08}, {"alignPanel", panel.id}, {"buttonList", list}});
+    }
+
+    if (book.welcome) {
+        DocNode& c = lessonCard(ui, book, canvas, *book.welcome, "WelcomeDownloader", plan);
+        c.anchored(0, 1).at(70, -330);
+    }
+    if (book.holiday) {
+        DocNode& c = lessonCard(ui, book, canvas, *book.holiday, "XmasDownloader", plan);
+        c.anchored(1, 1).at(-70, -330);
+    }
+
+    Ui::text(canvas.child("Hint").anchored(0.5f, 0).at(0, 196).sized(1500, 44),
+             "Tap a lesson to open it. Faded lessons are not on this device yet: tap to download.", 28,
+             kMuted, MiddleCenter, false, false);
+
+    DocNode& actions = canvas.child("Actions").anchored(0.5f, 0).at(0, 60).sized(1700, 110);
+    Ui::horizontal(actions, 30);
+    struct Action {
+        const char *node, *type, *label;
+        Color colour;
+        bool needsPanel;
+    } list[] = {{"DownloadGroup", "GroupDownloader", "↓ Download group", kDownload, false},
+                {"DeleteGroup", "DeleteGroup", "✕ Delete group", kDelete, false},
+                {"DownloadAll", "DownloadAllLessons", "↓ Download all", kDownload, true},
+                {"DeleteAll", "DeleteAllLessons", "✕ Delete all", kDelete, true}};
+    for (auto& a : list) {
+        DocNode& n = actions.child(a.node);
+        ui.labelledButton(n, 390, 100, a.colour, a.label, 32);
+        n.add(a.type, a.needsPanel ? Json{{"alignPanel", panel.id}} : Json::object());
+    }
+    Ui::inputDispatcher(doc);
+    plan.scenes["BookMenu"] = doc.toJson();
+    return plan;
+}
+
+// ---- templates ----
+
+BundlePlan templatesBundle() {
+    BundlePlan plan;
+    plan.path = "Assets/templates";
+    plan.effects = {"fx_check", "fx_restart", "fx_page"};
+    Ui ui(plan);
+    SceneDoc doc("Templates");
+    DocNode& canvas = Ui::canvas(doc, "Canvas", 5);
+
+    DocNode& strip = canvas.child("ControlPanel").anchored(1, 0).at(-40, 30).sized(660, 130);
+    Ui::image(strip, withAlpha(kWhite, 0.96f), ui.rounded(660, 130, 40));
+    Ui::horizontal(strip, 20);
+    int64_t check = ui.labelledButton(strip.child("CheckButton"), 240, 100, kCheck, "✓ Check", 34);
+    int64_t restart = ui.labelledButton(strip.child("RestartButton"), 240, 100, kRestart, "↺ Restart", 34);
+    DocNode& score = strip.child("Score").sized(120, 100);
+    int64_t scoreText = Ui::text(score, "0/0", 40, kInk, MiddleCenter, true, false);
+    strip.add("ControlPanel", Json{{"checkButton", check},
+                                   {"restartButton", restart},
+                                   {"scoreText", scoreText},
+                                   {"checkSound", "sounds/fx_check.wav"},
+                                   {"restartSound", "sounds/fx_restart.wav"}});
+
+    // The pager: previous and next buttons, then the knob row as its third child.
+    DocNode& pager = canvas.child("SwitchPanel").anchored(0, 0).at(40, 30).sized(1100, 130);
+    Ui::image(pager, withAlpha(kWhite, 0.96f), ui.rounded(1100, 130, 40));
+    DocNode& prev = pager.child("PreviousButton").anchored(0, 0.5f).at(15, 0);
+    int64_t prevButton = ui.labelledButton(prev, 110, 100, kPager, "‹", 60);
+    DocNode& next = pager.child("NextButton").anchored(1, 0.5f).at(-15, 0);
+    int64_t nextButton = ui.labelledButton(next, 110, 100, kPager, "›", 60);
+    DocNode& nav = pager.child("NavPanel").stretch(140, 140, 0, 0);
+    Ui::horizontal(nav, 14);
+
+    DocNode& knob = doc.addTemplate("Knob");
+    knob.sized(80, 80);
+    Ui::image(knob.child("Highlight").stretch(), kKnobHighlight, ui.disc(80), false);
+    DocNode& knobButton = knob.child("KnobButton").sized(64, 64);
+    int64_t knobFace = Ui::image(knobButton, kKnobNeutral, ui.disc(64));
+    Ui::button(knobButton, knobFace);
+    Ui::text(knobButton.child("Number").stretch(), "1", 30, kWhite, MiddleCenter, true, false);
+
+    pager.add("SwitchPanel", Json{{"nextButton", nextButton},
+                                  {"previousButton", prevButton},
+                                  {"navPanel", nav.id},
+                                  {"Knob", knob.id},
+                                  {"resetKnobColor", colourJson(kKnobNeutral)},
+                                  {"clickSound", "sounds/fx_page.wav"}});
+    Ui::inputDispatcher(doc);
+    plan.scenes["Templates"] = doc.toJson();
+    return plan;
+}
+
+// ---- lesson menu ----
+
+BundlePlan lessonBundle(const Book& book, const Lesson& l) {
+    (void)book;
+    BundlePlan plan;
+    plan.path = l.bundlePath();
+    Ui ui(plan);
+    SceneDoc doc("LessonMenu");
+    DocNode& canvas = Ui::canvas(doc, "Canvas", 0);
+    Ui::image(canvas.child("Background").stretch(), tintOf(l.colour, 0.9f), {}, false);
+
+    DocNode& bar = canvas.child("TitleBar");
+    bar.anchorMin = {0, 1}, bar.anchorMax = {1, 1}, bar.pivot = {0.5f, 1}, bar.size = {0, 170};
+    Ui::image(bar, l.colour, {}, false);
+    DocNode& back = bar.child("BackButton").anchored(0, 0.5f).at(40, 0).sized(250, 100);
+    int64_t backFace = Ui::image(back, kWhite, ui.rounded(250, 100, 40));
+    Ui::button(back, backFace);
+    Ui::text(back.child("Label").stretch(), "‹ Book", 36, shadeOf(l.colour, 0.3f), MiddleCenter, true, false);
+    back.add("SceneLoader", Json{{"sceneName", "BookMenu"}, {"bundleName", "Assets/bookmenu"}});
+    int64_t title = Ui::text(bar.child("Title").stretch(330, 330, 14, 60), l.title, 56, kWhite, MiddleCenter,
+                             true, false);
+    Ui::text(bar.child("Greek").stretch(330, 330, 108, 12), l.greekTitle, 32, withAlpha(kWhite, 0.9f),
+             MiddleCenter, false, false);
+    bar.add("TitleBar", Json{{"titleText", title}});
+
+    doc.root("Lesson").add("LessonSetup", Json{{"lessonID", l.id},
+                                               {"bundlePath", l.bundlePath()},
+                                               {"lessonTitle", l.title},
+                                               {"lessonObjects", Json::array()}});
+
+    // Words: a grid of picture cards, four a row, sized to fit however many the lesson has.
+    DocNode& words = canvas.child("Words").anchored(0, 1).at(70, -210).sized(1100, 820);
+    Ui::text(words.child("Heading").anchored(0, 1).sized(1100, 56), "Words · Λέξεις", 40, kInk, MiddleLeft,
+             true, false);
+    DocNode& grid = words.child("Grid").anchored(0, 1).at(0, -76).sized(1100, 744);
+    const int columns = 4;
+    const int rows = int((l.words.size() + columns - 1) / columns);
+    const float gap = 20;
+    const float cellW = 260;
+    const float cellH = std::min(340.0f, std::floor((744 - gap * float(rows - 1)) / float(rows)));
+    grid.add("GridLayoutGroup", Json{{"childAlignment", int(UpperLeft)},
+                                     {"cellSize", vec2Json({cellW, cellH})},
+                                     {"spacing", vec2Json({gap, gap})},
+                                     {"constraint", 1},
+                                     {"constraintCount", columns}});
+    const float picture = std::floor(cellH * 0.58f);
+    std::string cardSprite = ui.rounded(int(cellW), int(cellH), 28);
+    for (size_t i = 0; i < l.words.size(); ++i) {
+        const Entry& w = l.words[i];
+        std::string key = l.wordKey(i);
+        plan.wordPictures.push_back(key);
+        DocNode& card = grid.child(key).sized(cellW, cellH);
+        Ui::image(card, kWhite, cardSprite, false);
+        Ui::image(card.child("Picture").anchored(0.5f, 1).at(0, -cellH * 0.05f).sized(picture, picture),
+                  kWhite, "pictures/" + key + ".png", false);
+        float textTop = cellH * 0.05f + picture + 8;
+        float englishH = std::max(40.0f, (cellH - textTop) * 0.55f);
+        Ui::text(card.child("English").anchored(0.5f, 1).at(0, -textTop).sized(cellW - 20, englishH),
+                 w.english, 30, kInk, MiddleCenter, true);
+        Ui::text(
+            card.child("Greek").anchored(0.5f, 0).at(0, 8).sized(cellW - 20, cellH - textTop - englishH - 8),
+            w.greek, 26, kMuted, MiddleCenter);
+    }
+
+    DocNode& phrases = canvas.child("Phrases").anchored(1, 1).at(-70, -210).sized(620, 820);
+    Ui::image(phrases, kWhite, ui.rounded(620, 820, 36), false);
+    Ui::text(phrases.child("Heading").anchored(0.5f, 1).at(0, -24).sized(560, 56), "Phrases · Φράσεις", 40,
+             kInk, MiddleLeft, true, false);
+    DocNode& list = phrases.child("List").anchored(0.5f, 1).at(0, -100).sized(560, 700);
+    list.add("VerticalLayoutGroup", Json{{"childAlignment", int(UpperLeft)},
+                                         {"spacing", 18},
+                                         {"childControlWidth", false},
+                                         {"childControlHeight", false},
+                                         {"childForceExpandWidth", false},
+                                         {"childForceExpandHeight", false}});
+    const float rowH = std::min(150.0f, std::floor((700 - 18 * float(l.phrases.size() - 1)) /
+                                                   float(std::max<size_t>(1, l.phrases.size()))));
+    for (size_t i = 0; i < l.phrases.size(); ++i) {
+        const Entry& p = l.phrases[i];
+        DocNode& row = list.child(l.phraseKey(i)).sized(560, rowH);
+        Ui::image(row.child("Mark").anchored(0, 1).at(0, -14).sized(14, 14), l.colour, ui.disc(14), false);
+        Ui::text(row.child("English").anchored(0, 1).at(30, 0).sized(530, rowH * 0.5f), p.english, 30, kInk,
+                 UpperLeft, true);
+        Ui::text(row.child("Greek").anchored(0, 0).at(30, 0).sized(530, rowH * 0.5f - 4), p.greek, 26, kMuted,
+                 UpperLeft);
+    }
+    Ui::inputDispatcher(doc);
+    plan.scenes["LessonMenu"] = doc.toJson();
+    return plan;
+}
+
+// ---- named objects ----
+
+BundlePlan assetsBundle(const Book& book) {
+    BundlePlan plan;
+    plan.path = "Assets/assets";
+    // Every recording of the book, one child per entry key, each with the clip on an audio source.
+    SceneDoc doc("AudioClipsContainer");
+    DocNode& container = doc.root("AudioClipsContainer");
+    auto addClip = [&](const std::string& key) {
+        plan.recordings.push_back(key);
+        container.child(key).add(
+            "AudioSource",
+            Json{{"clip", "audio/" + key + ".wav"}, {"volume", 1}, {"loop", false}, {"playOnAwake", false}});
+    };
+    for (const Lesson* l : book.menuOrder()) {
+        for (size_t i = 0; i < l->words.size(); ++i)
+            addClip(l->wordKey(i));
+        for (size_t i = 0; i < l->phrases.size(); ++i)
+            addClip(l->phraseKey(i));
+    }
+    plan.objects["AudioClipsContainer"] = container.toJson();
+    return plan;
+}
+
+BundlePlan musicBundle() {
+    BundlePlan plan;
+    plan.path = "Music/music";
+    plan.music = true;
+    SceneDoc doc("BGMusic");
+    DocNode& music = doc.root("BGMusic");
+    music.add("AudioSource",
+              Json{{"clip", "music/theme.wav"}, {"volume", 1}, {"loop", true}, {"playOnAwake", true}});
+    music.add("PlayMusicBG");
+    plan.objects["BGMusic"] = music.toJson();
+    return plan;
+}
+
+} // namespace bookpack
