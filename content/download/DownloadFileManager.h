@@ -1,0 +1,144 @@
+#pragma once
+// DownloadFileManager: the base of every downloader. It turns a list of package records into installed
+// packages: completes each address, asks the server for the size and ETag (HEAD), fetches the missing
+// bytes with a ranged GET appended to the partial file, retries until the file is whole, unpacks zip
+// packages, writes the info file, and stores the record after every step, so an interrupted download
+// resumes where it stopped. It reports through the event bus and the four callback interfaces
+// (DownloadCallbacks.h) that a concrete downloader on the same scene object implements.
+//
+// Failures the learner must answer (no connection, a server that keeps answering with an error status or
+// without a size, a package that twice fails to unpack) end the run with ConnectionFailedEvent, which the
+// downloaders answer with the retry popup. Cut transfers are resumed after a pause (3 s, doubled after
+// every attempt that brought no bytes, at most 60 s), each after the connection probe passed.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "content/download/DownloadCallbacks.h"
+#include "core/events/Events.h"
+#include "core/records/DLC.h"
+#include "runtime/archive/Unzip.h"
+#include "runtime/scene/Component.h"
+#include "runtime/scene/Routine.h"
+
+namespace rt::net {
+class HttpRequest;
+}
+
+/// Settings of every download manager, set by the application (from the book's configuration).
+struct DownloadSettings {
+    /// Prefix of configured package addresses that the looked-up server address replaces.
+    std::string serverPlaceholder = "https://content.invalid/";
+    /// How long the HEAD step may take to give an answer with a Content-Length.
+    double headTimeoutSeconds = 15;
+    /// Pause before another attempt; doubled after each attempt in a row that brought no bytes.
+    double retryDelaySeconds = 3;
+    double maxRetryDelaySeconds = 60;
+    /// Attempts in a row that bring no bytes (refused, cut before the body, a wrong answer) before the
+    /// run ends with a failed connection.
+    int maxFailuresWithoutProgress = 6;
+    /// Error statuses (4xx, 5xx) in a row for one package retried before the run ends.
+    int maxStatusRetries = 2;
+    /// Receive and write block; the body is never held whole in memory.
+    size_t writeBlockBytes = 256 * 1024;
+    rt::archive::UnpackLimits unpackLimits;
+};
+
+DownloadSettings& downloadSettings();
+
+class DownloadFileManager : public rt::Component {
+public:
+    DownloadFileManager();
+    ~DownloadFileManager() override;
+
+    // --- set on the scene object ---
+    /// Target folder; empty means the data folder DEFAULT_PATH.
+    std::string pathToDownload;
+    /// The packages this downloader is responsible for, in order.
+    std::vector<DLC> files;
+
+    // --- state of the package being handled ---
+    /// Effective address (placeholder replaced, platform folder inserted).
+    std::string URL;
+    std::string dlcName;
+    std::shared_ptr<rt::net::HttpRequest> request;
+    float lastProgress = 0;
+    DownloadStartEvent downloadStartEvent;
+    DownloadProgressEvent downloadProgressEvent;
+    DownloadCompleteEvent downloadCompleteEvent;
+    ConnectionFailedEvent connectionFailedEvent;
+
+    // --- derived from URL when read ---
+    std::string fileName() const;
+    std::string downloadPath() const;
+    std::string filePath() const;
+    std::string extractDir() const;
+    std::string infoFileName() const;
+    std::string infoFile() const;
+    bool isZipped() const;
+    bool fileCompleted() const;
+    /// allFilesCompleted().
+    bool isReady() { return allFilesCompleted(); }
+
+    /// Begins downloading whatever in `files` is not yet installed (after a connection probe).
+    void startDownload();
+    /// Refreshes every record from storage; true when every package of `files` is installed.
+    bool allFilesCompleted();
+    /// Refreshes one record: drops a stored record whose package is gone from disk, then loads it.
+    void loadDLCs(DLC& dlc);
+    /// Replaces "platform_OS" by the platform folder followed by DLC_FOLDER.
+    std::string platformDependedURL(const std::string& url) const;
+    /// Appends a block to the current package's info file.
+    void writeInfoFile();
+
+    // --- the steps, as cooperative routines ---
+    rt::Routine fileDownload();
+    rt::Routine requestRemoteFile();
+    rt::Routine downloadFileAsync();
+    rt::Routine extractFile();
+
+    // --- bus handlers: forward to the callback interfaces ---
+    void onDownloadStart(DownloadStartEvent& e);
+    void onDownloadProgress(DownloadProgressEvent& e);
+    void onDownloadComplete(DownloadCompleteEvent& e);
+    void onConnectionFailed(ConnectionFailedEvent& e);
+
+    template <class V>
+    void fields(V& v) {
+        v("pathToDownload", pathToDownload);
+        v("files", files);
+    }
+
+protected:
+    DLC currentDLC;
+    bool isBusy = false;
+
+    void onCreated() override;
+    /// The runtime ends a component's routines when its node is hidden: the run stops there (the partial
+    /// file stays and the next run resumes from it).
+    void onDeactivated() override;
+    void onDestroyed() override;
+    void onApplicationQuit() override;
+
+private:
+    bool completeAddress();
+    void storeRecord();
+    void failRun(std::string why);
+    void endRun();
+    rt::Routine pauseBeforeRetry(bool madeProgress);
+    rt::Routine statusFailure(const std::string& what, int status);
+    bool storedAsDownloaded();
+    void dropPartialFile(const std::string& why);
+
+    // Per package of a run.
+    std::string runFailure; // set: the run ends with a failed connection
+    int failuresWithoutProgress = 0;
+    int statusFailures = 0;
+    int unpackFailures = 0;
+    bool unpacked = false;
+};
+
+/// Registers the download components for scene documents.
+void registerDownloadComponents();

@@ -1,0 +1,398 @@
+// The download manager against a real nginx on 127.0.0.1, with the fault proxy where a test needs cut
+// connections or wrong answers.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "content/download/PackageAddress.h"
+#include "tests/archive/ZipFixtures.h"
+#include "tests/download/DownloadWorld.h"
+
+namespace fs = std::filesystem;
+using dltest::World;
+using dltest::WorldOptions;
+
+namespace {
+
+/// A lesson-like package: a folder named like the file, with a bundle and a word list.
+std::vector<test::ZipEntry> lessonEntries(const std::string& folder) {
+    return {{folder + "/", "", test::ZipEntry::Kind::Folder},
+            {folder + "/Assets/lesson", test::randomBytes(300 * 1024, 7)},
+            {folder + "/vocabulary.xml", "<words><w>apple</w></words>"}};
+}
+
+std::string serverETag(const std::string& url) {
+    rt::net::HttpClient client;
+    auto head = client.head(url);
+    for (int i = 0; i < 500 && !head->isDone(); ++i) {
+        client.waitForActivity(10);
+        client.poll();
+    }
+    EXPECT_TRUE(head->isDone());
+    return head->header("ETag");
+}
+
+void makeZipAt(const fs::path& path, const std::vector<test::ZipEntry>& entries) {
+    fs::create_directories(path.parent_path());
+    test::makeZip(path, entries);
+}
+
+DLC storedRecord(const std::string& name) {
+    DLC d;
+    Storage::Instance().LoadData(name, d);
+    return d;
+}
+
+} // namespace
+
+TEST(DownloadFileManager, InstallsAZipPackageAndReportsEveryStep) {
+    World w;
+    makeZipAt(w.servedPackage("L1.zip"), lessonEntries("L1"));
+    w.downloader->files = {World::package("L1.zip")};
+    EXPECT_FALSE(w.downloader->isReady());
+
+    ASSERT_TRUE(w.download());
+
+    EXPECT_EQ(w.downloader->journal, (std::vector<std::string>{"start L1.zip", "complete L1.zip"}));
+    EXPECT_TRUE(std::is_sorted(w.downloader->progress.begin(), w.downloader->progress.end()));
+    // Installed: the folder with its content and info file; the archive is gone.
+    EXPECT_EQ(test::readFile(w.data() / "L1" / "vocabulary.xml"), "<words><w>apple</w></words>");
+    EXPECT_TRUE(fs::exists(w.data() / "L1" / "L1.log"));
+    EXPECT_FALSE(fs::exists(w.data() / "L1.zip"));
+    // The record holds the real address, the server's size and ETag, and is listed as a package record.
+    DLC stored = storedRecord("L1.zip");
+    EXPECT_TRUE(stored.isDownloaded);
+    EXPECT_EQ(stored.URL, w.nginx->filesUrl() + "platform_OSL1.zip");
+    EXPECT_EQ(w.downloader->URL, w.nginx->filesUrl() + "Android/book/L1.zip");
+    EXPECT_EQ(stored.remoteFileSize, int64_t(fs::file_size(w.servedPackage("L1.zip"))));
+    EXPECT_FALSE(stored.remoteETag.empty());
+    EXPECT_EQ(w.saves->SavedDLC, std::vector<std::string>{"L1.zip"});
+    EXPECT_TRUE(w.downloader->isReady());
+
+    // Everything installed: a second start asks nothing of the server and raises nothing.
+    size_t logged = w.nginx->waitForLogEntries(3).size();
+    w.downloader->journal.clear();
+    w.downloader->startDownload();
+    w.h.runtime.runFrames(5);
+    EXPECT_TRUE(w.downloader->journal.empty());
+    EXPECT_EQ(w.requestsFor("L1.zip").size(), 2u) << "one HEAD and one GET, from the first run only";
+    EXPECT_EQ(w.nginx->accessLog().size(), logged + 1) << "only the probe";
+}
+
+TEST(DownloadFileManager, PlainFilesAreCompleteWhenWholeAndInstalledPackagesAreSkipped) {
+    World w;
+    makeZipAt(w.servedPackage("L1.zip"), lessonEntries("L1"));
+    const std::string video = test::randomBytes(700 * 1024, 3);
+    test::writeFile(w.servedPackage("intro.mp4"), video);
+    w.downloader->files = {World::package("L1.zip")};
+    ASSERT_TRUE(w.download());
+
+    // The first package is installed, the second missing: only the second is asked for.
+    w.downloader->files = {World::package("L1.zip"), World::package("intro.mp4", "L0")};
+    w.downloader->journal.clear();
+    ASSERT_TRUE(w.download());
+    EXPECT_EQ(w.downloader->journal, (std::vector<std::string>{"start intro.mp4", "complete intro.mp4"}));
+    EXPECT_EQ(test::readFile(w.data() / "intro.mp4"), video);
+    EXPECT_FALSE(fs::exists(w.data() / "intro")) << "no folder and no info file for a plain file";
+    EXPECT_TRUE(storedRecord("intro.mp4").isDownloaded);
+    EXPECT_EQ(w.requestsFor("L1.zip").size(), 2u) << "the installed package was passed by without a HEAD";
+}
+
+TEST(DownloadFileManager, ResumesAHalfPresentFileFromItsLength) {
+    World w({.proxy = true});
+    // A pause in the answer lets frames pass mid-transfer, so progress is seen however fast the machine.
+    w.proxy->setFaults({.stallAfterBodyBytes = 256 * 1024, .stallMs = 200});
+    const std::string content = test::randomBytes(4 << 20, 11);
+    test::writeFile(w.servedPackage("L2.bin"), content);
+    const size_t half = content.size() / 2;
+    // As an earlier run left it: the record stored after its HEAD, half the file on disk.
+    test::writeFile(w.data() / "L2.bin", content.substr(0, half));
+    DLC partial = World::package("L2.bin", "L2");
+    partial.remoteETag = serverETag(w.nginx->filesUrl() + "Android/book/L2.bin");
+    partial.remoteFileSize = int64_t(content.size());
+    partial.localFileSize = int64_t(half);
+    Storage::Instance().SaveData("L2.bin", partial);
+    w.downloader->files = {World::package("L2.bin", "L2")};
+
+    ASSERT_TRUE(w.download());
+    EXPECT_EQ(w.downloader->journal, (std::vector<std::string>{"start L2.bin", "complete L2.bin"}));
+    EXPECT_EQ(test::readFile(w.data() / "L2.bin"), content);
+    auto gets = w.requestsFor("L2.bin");
+    ASSERT_EQ(gets.size(), 3u) << "the test's HEAD, the manager's HEAD and one GET";
+    EXPECT_EQ(gets[1].method, "HEAD");
+    EXPECT_EQ(gets[2].range, "bytes=" + std::to_string(half) + "-" + std::to_string(content.size()));
+    EXPECT_EQ(gets[2].bodyBytesSent, int64_t(content.size() - half)) << "only the missing bytes";
+    ASSERT_FALSE(w.downloader->progress.empty());
+    EXPECT_GE(w.downloader->progress.front(), 0.5f) << "progress starts at the fraction on disk";
+}
+
+TEST(DownloadFileManager, FiftyRandomCutsEndWithTheSameBytes) {
+    World w({.proxy = true});
+    const std::string content = test::randomBytes(32 << 20, 5);
+    test::writeFile(w.servedPackage("big.bin"), content);
+    // 50 cut points spread over the file; each GET is cut where the next point lies.
+    std::mt19937 gen(2024);
+    std::vector<int64_t> points;
+    for (int i = 0; i < 50; ++i)
+        points.push_back(std::uniform_int_distribution<int64_t>(1, int64_t(content.size()) - 1)(gen));
+    std::sort(points.begin(), points.end());
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    size_t nextCut = 0;
+    auto armNextCut = [&] {
+        int64_t onDisk = int64_t(fs::exists(w.data() / "big.bin") ? fs::file_size(w.data() / "big.bin") : 0);
+        while (nextCut < points.size() && points[nextCut] <= onDisk)
+            ++nextCut;
+        if (nextCut < points.size())
+            w.proxy->setFaults({.cutAfterBodyBytes = points[nextCut] - onDisk});
+        else
+            w.proxy->clearFaults();
+    };
+    // Faults are read when a connection starts: armed between transfers, when the file on disk is final.
+    armNextCut();
+    w.onFrame = [&] {
+        if (!w.downloader->request) armNextCut();
+    };
+    w.downloader->files = {World::package("big.bin", "L9")};
+
+    ASSERT_TRUE(w.download(120));
+    EXPECT_EQ(w.downloader->journal, (std::vector<std::string>{"start big.bin", "complete big.bin"}));
+    ASSERT_EQ(fs::file_size(w.data() / "big.bin"), content.size());
+    EXPECT_TRUE(test::readFile(w.data() / "big.bin") == content) << "byte-identical to the source";
+    auto gets = w.requestsFor("big.bin");
+    EXPECT_GE(gets.size(), points.size() + 1) << "a GET per cut, and the last one whole";
+    EXPECT_TRUE(std::is_sorted(w.downloader->progress.begin(), w.downloader->progress.end()));
+}
+
+TEST(DownloadFileManager, WholeAnswersToARangeRestartTheFileFromZero) {
+    // The server ignores Range (200 with the whole file), and, separately, the file changed on the server
+    // since the partial file was started (another ETag): neither may leave the old bytes in front.
+    for (bool changedOnServer : {false, true}) {
+        SCOPED_TRACE(changedOnServer ? "changed ETag" : "Range ignored");
+        World w({.proxy = true});
+        const std::string oldContent = test::randomBytes(1 << 20, 1);
+        const std::string content = test::randomBytes(1 << 20, 2);
+        test::writeFile(w.servedPackage("L3.bin"), content);
+        test::writeFile(w.data() / "L3.bin", oldContent.substr(0, 300000));
+        DLC partial = World::package("L3.bin", "L3");
+        partial.remoteETag =
+            changedOnServer ? "\"0-old\"" : serverETag(w.nginx->filesUrl() + "Android/book/L3.bin");
+        Storage::Instance().SaveData("L3.bin", partial);
+        if (!changedOnServer) {
+            // The partial file holds other bytes than the server's file: only a restart can make it right.
+            w.proxy->setFaults({.ignoreRange = true});
+        }
+        w.downloader->files = {World::package("L3.bin", "L3")};
+        rt::LogCapture log;
+
+        ASSERT_TRUE(w.download());
+        EXPECT_TRUE(test::readFile(w.data() / "L3.bin") == content);
+        EXPECT_EQ(w.downloader->count("complete L3.bin"), 1);
+        EXPECT_TRUE(log.contains(changedOnServer ? "changed on the server" : "starting over from byte 0"))
+            << log.text();
+        auto gets = w.requestsFor("L3.bin");
+        ASSERT_GE(gets.size(), 2u);
+        EXPECT_EQ(gets.back().method, "GET");
+        EXPECT_EQ(gets.back().bodyBytesSent, int64_t(content.size()));
+    }
+}
+
+TEST(DownloadFileManager, TheRangedGetCarriesTheStoredETagInIfRange) {
+    World w({.proxy = true});
+    const std::string content = test::randomBytes(600 * 1024, 4);
+    test::writeFile(w.servedPackage("L4.bin"), content);
+    w.downloader->files = {World::package("L4.bin", "L4")};
+    ASSERT_TRUE(w.download());
+    const std::string eTag = storedRecord("L4.bin").remoteETag;
+    ASSERT_FALSE(eTag.empty());
+    EXPECT_NE(w.proxy->lastRequest().find("If-Range: " + eTag + "\r\n"), std::string::npos)
+        << w.proxy->lastRequest();
+    EXPECT_NE(w.proxy->lastRequest().find("Range: bytes=0-" + std::to_string(content.size()) + "\r\n"),
+              std::string::npos);
+}
+
+TEST(DownloadFileManager, AHeadAnswerWithoutASizeEndsTheRunAfterTheWait) {
+    for (auto dropped :
+         {std::vector<std::string>{"Content-Length"}, std::vector<std::string>{"Content-Length", "ETag"}}) {
+        SCOPED_TRACE(dropped.size());
+        World w({.proxy = true});
+        test::writeFile(w.servedPackage("L5.bin"), test::randomBytes(64 * 1024, 5));
+        w.proxy->setFaults({.dropResponseHeaders = dropped});
+        w.downloader->files = {World::package("L5.bin", "L5")};
+        rt::LogCapture log;
+        double started = w.h.runtime.clock().time();
+
+        ASSERT_TRUE(w.download());
+        EXPECT_EQ(w.downloader->journal, std::vector<std::string>{"failed"});
+        EXPECT_TRUE(log.contains("without a Content-Length")) << log.text();
+        EXPECT_NEAR(w.h.runtime.clock().time() - started, 15.0, 1.0) << "the set wait, then the failure";
+        auto requests = w.requestsFor("L5.bin");
+        EXPECT_GE(requests.size(), 2u);
+        EXPECT_LE(requests.size(), 7u);
+        for (auto& r : requests)
+            EXPECT_EQ(r.method, "HEAD") << "no GET without a size";
+        EXPECT_FALSE(fs::exists(w.data() / "L5.bin"));
+    }
+}
+
+TEST(DownloadFileManager, ErrorStatusesAreRetriedThenReportedWithTheAddress) {
+    for (int status : {404, 500}) {
+        SCOPED_TRACE(status);
+        World w;
+        DLC missing;
+        missing.URL = w.nginx->baseUrl() + "status/" + std::to_string(status);
+        missing.name = "Missing";
+        w.downloader->files = {missing};
+        rt::LogCapture log;
+
+        ASSERT_TRUE(w.download());
+        EXPECT_EQ(w.downloader->journal, std::vector<std::string>{"failed"});
+        EXPECT_TRUE(log.contains(missing.URL + " answered " + std::to_string(status))) << log.text();
+        EXPECT_EQ(w.requestsFor(std::to_string(status)).size(),
+                  size_t(downloadSettings().maxStatusRetries + 1));
+        EXPECT_FALSE(fs::exists(w.data() / std::to_string(status))) << "an error page is never written";
+    }
+}
+
+TEST(DownloadFileManager, ABadPackageIsNeverInstalledAndIsFetchedOnceMore) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+    };
+    auto entries = [](std::string name, std::string data = "x") {
+        auto e = lessonEntries("L6");
+        e.push_back({std::move(name), std::move(data)});
+        return e;
+    };
+    const Case cases[] = {
+        {"dot-dot entry", [&](const fs::path& p) { makeZipAt(p, entries("L6/../../escaped.txt")); }},
+        {"absolute entry", [&](const fs::path& p) { makeZipAt(p, entries("/tmp/tetradio-absolute.txt")); }},
+        {"entry beside the folder", [&](const fs::path& p) { makeZipAt(p, entries("Assets/bookmenu")); }},
+        {"truncated",
+         [&](const fs::path& p) {
+             makeZipAt(p, lessonEntries("L6"));
+             test::truncateFile(p, fs::file_size(p) / 2);
+         }},
+        {"bad CRC",
+         [&](const fs::path& p) {
+             auto e = lessonEntries("L6");
+             e.push_back({"L6/page.txt", "the quick brown fox jumps over the lazy dog",
+                          test::ZipEntry::Kind::File, true});
+             makeZipAt(p, e);
+             ASSERT_EQ(test::patchFile(p, "quick brown", "quick BROWN"), 1);
+         }},
+        {"ratio bomb",
+         [&](const fs::path& p) { makeZipAt(p, entries("L6/zeros.bin", std::string(8 << 20, '\0'))); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        World w;
+        downloadSettings().unpackLimits.ratioGraceBytes = 1 << 20;
+        c.make(w.servedPackage("L6.zip"));
+        w.downloader->files = {World::package("L6.zip", "L6")};
+        rt::LogCapture log;
+
+        ASSERT_TRUE(w.download());
+        ASSERT_FALSE(w.downloader->journal.empty());
+        EXPECT_EQ(w.downloader->journal.back(), "failed");
+        EXPECT_EQ(w.downloader->count("complete L6.zip"), 0);
+        EXPECT_TRUE(log.contains("cannot install L6.zip")) << log.text();
+        EXPECT_FALSE(fs::exists(w.data() / "L6")) << "never installed";
+        EXPECT_FALSE(fs::exists(w.data() / "L6.zip")) << "the archive is deleted";
+        EXPECT_FALSE(fs::exists(w.dir.path() / "escaped.txt"));
+        EXPECT_FALSE(fs::exists("/tmp/tetradio-absolute.txt"));
+        EXPECT_FALSE(fs::exists(w.data() / "Assets"));
+        EXPECT_TRUE(fs::is_empty(w.data())) << "no temporary folder left";
+        EXPECT_FALSE(storedRecord("L6.zip").isDownloaded);
+        int gets = 0;
+        for (auto& r : w.requestsFor("L6.zip"))
+            gets += r.method == "GET";
+        EXPECT_EQ(gets, 2) << "fetched once more, then given up";
+    }
+}
+
+TEST(DownloadFileManager, ARecordThatSaysInstalledWithNothingOnDiskIsDroppedAtTheNextQuery) {
+    World w;
+    DLC gone = World::package("L7.zip", "L7");
+    gone.isDownloaded = true;
+    w.saves->SaveDLC("L7.zip", gone);
+    w.downloader->files = {World::package("L7.zip", "L7")};
+
+    EXPECT_FALSE(w.downloader->isReady());
+    EXPECT_FALSE(Storage::Instance().DataSaveExists("L7.zip"));
+    EXPECT_TRUE(w.saves->SavedDLC.empty());
+    EXPECT_FALSE(w.downloader->files[0].isDownloaded) << "the record as configured stands";
+    EXPECT_EQ(w.downloader->files[0].URL, World::package("L7.zip").URL);
+
+    // With the folder present the record is believed.
+    fs::create_directories(w.data() / "L7");
+    w.saves->SaveDLC("L7.zip", gone);
+    EXPECT_TRUE(w.downloader->isReady());
+}
+
+TEST(DownloadFileManager, WithoutAConnectionNothingIsAskedAndTheFailureIsRaised) {
+    World w({.probeReachable = false});
+    makeZipAt(w.servedPackage("L1.zip"), lessonEntries("L1"));
+    w.downloader->files = {World::package("L1.zip")};
+    rt::LogCapture log;
+
+    w.downloader->startDownload();
+    w.h.runtime.runFrames(10);
+    EXPECT_EQ(w.downloader->journal, std::vector<std::string>{"failed"});
+    EXPECT_TRUE(log.contains("You have no internet connection. Retry."));
+    EXPECT_FALSE(w.downloader->busy());
+    EXPECT_TRUE(w.nginx->waitForLogEntries(1, 300).empty()) << "no lookup, no HEAD";
+}
+
+TEST(DownloadFileManager, PackagesThatCannotBeAddressedSafelyFailWithALogLine) {
+    struct Case {
+        const char* what;
+        std::string url;
+        std::string log;
+    };
+    const Case cases[] = {
+        {"no server address yet", dltest::kPlaceholder + "platform_OSL1.zip", "no content server address"},
+        {"encoded dot-dot", dltest::kPlaceholder + "platform_OS%2E%2E", "plain file name"},
+        {"encoded separator", dltest::kPlaceholder + "platform_OS..%2F..%2Fevil.zip", "plain file name"},
+        {"no file name", dltest::kPlaceholder + "platform_OS", "plain file name"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The lookup answers 404 for this title, so no base address is ever known.
+        World w({.nginx = {.lookupBookName = c.log == "no content server address" ? "Another Book" : ""}});
+        DLC d;
+        d.URL = c.url;
+        w.downloader->files = {d};
+        rt::LogCapture log;
+        ASSERT_TRUE(w.download());
+        EXPECT_EQ(w.downloader->journal, std::vector<std::string>{"failed"});
+        EXPECT_TRUE(log.contains(c.log)) << log.text();
+        EXPECT_TRUE(fs::is_empty(w.data()));
+    }
+}
+
+TEST(DownloadFileManager, HidingTheDownloaderStopsTheRunAndTheNextRunResumes) {
+    World w({.proxy = true});
+    const std::string content = test::randomBytes(2 << 20, 8);
+    test::writeFile(w.servedPackage("L8.bin"), content);
+    w.proxy->setFaults({.stallAfterBodyBytes = 1 << 20});
+    w.downloader->files = {World::package("L8.bin", "L8")};
+    w.downloader->startDownload();
+    // The proxy holds the answer after the first half.
+    auto& progress = w.downloader->progress;
+    ASSERT_TRUE(w.runUntil([&] { return !progress.empty() && progress.back() >= 0.5f; }, 10));
+
+    w.downloaderNode->setActive(false);
+    w.h.runtime.frame();
+    EXPECT_FALSE(w.downloader->busy());
+    EXPECT_EQ(w.downloader->request, nullptr) << "the request is released, the partial file closed";
+    w.proxy->clearFaults();
+
+    w.downloaderNode->setActive(true);
+    ASSERT_TRUE(w.download());
+    EXPECT_TRUE(test::readFile(w.data() / "L8.bin") == content);
+    auto gets = w.requestsFor("L8.bin");
+    ASSERT_GE(gets.size(), 4u);
+    EXPECT_EQ(gets.back().range, "bytes=" + std::to_string(1 << 20) + "-" + std::to_string(content.size()));
+}
