@@ -1,0 +1,42 @@
+#include "app/RootScene.h"
+
+#include "content/download/DownloadFileManager.h"
+#include "content/saveload/SaveLoadManager.h"
+#include "runtime/audio/AudioSource.h"
+#include "runtime/input/EventSystem.h"
+#include "runtime/net/DefaultClient.h"
+#include "runtime/ui/UiComponents.h"
+#include "settings/connection/ConnectionHandler.h"
+#include "settings/connection/DBConnectionManager.h"
+#include "settings/main/MainSettings.h"
+
+void registerAllComponents() {
+    rt::registerUiComponents();
+    rt::registerInputComponents();
+    rt::registerAudioComponents();
+    registerSettingsComponents();
+    registerConnectionComponents();
+    registerSaveLoadComponents();
+    registerDownloadComponents();
+}
+
+void buildRootScene(rt::Runtime& runtime, const BookConfig& config, const std::string& dataDirOverride) {
+    ConnectionHandler::probeURL = config.probeURL;
+    downloadSettings().serverPlaceholder = config.serverPlaceholder;
+    rt::net::pollDefaultClientEachFrame(runtime);
+
+    // Built apart and added whole, so every manager is configured before its created moment runs:
+    // the settings first (they resolve the data folder and run any reset), the bookkeeping after.
+    auto managers = std::make_unique<rt::Node>("Managers");
+    auto& settings = managers->add<MainSettings>();
+    settings.BOOK_TITLE = config.BOOK_TITLE;
+    settings.EMAIL_URL = config.EMAIL_URL;
+    settings.DLC_FOLDER = config.DLC_FOLDER;
+    settings.EMBEDDED_ASSETS = config.EMBEDDED_ASSETS;
+    settings.RESET_ON_UPDATE = config.RESET_ON_UPDATE;
+    settings.DEFAULT_PATH = dataDirOverride.empty() ? config.DEFAULT_PATH : dataDirOverride;
+    managers->add<SaveLoadManager>();
+    managers->add<DBConnectionManager>().URLConnect = config.URLConnect;
+    managers->add<rt::InputDispatcher>();
+    runtime.rootScene().adoptRoot(std::move(managers));
+}

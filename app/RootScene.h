@@ -1,0 +1,13 @@
+#pragma once
+// The root scene: the long-lived managers, built from the book's configuration. It is loaded first
+// and never unloaded; content scenes come and go beside it.
+
+#include "runtime/scene/Runtime.h"
+#include "settings/config/BookConfig.h"
+
+/// Registers every component type the application's scene documents may name.
+void registerAllComponents();
+
+/// Builds the managers (settings, bookkeeping, server address, screen switching, popups, boot) and adds
+/// them to the runtime's root scene, where they come to life at once.
+void buildRootScene(rt::Runtime& runtime, const BookConfig& config, const std::string& dataDirOverride);

@@ -1,0 +1,103 @@
+// tetradio: the companion application. Reads the book's configuration, builds the root scene and runs
+// it in a window, headless, through a scenario, or as `tetradio sync` without a window.
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+
+#include "app/CommandLine.h"
+#include "app/RootScene.h"
+#include "core/storage/Storage.h"
+#include "runtime/base/Log.h"
+#include "runtime/base/Paths.h"
+#include "runtime/base/Platform.h"
+#include "runtime/shell/Scenario.h"
+#include "runtime/shell/Shell.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+/// The folder name a book's data and preferences live under: its title, lower case, letters and digits.
+std::string bookFolder(const std::string& title) {
+    std::string out;
+    for (unsigned char c : title) {
+        if (std::isalnum(c))
+            out += char(std::tolower(c));
+        else if (!out.empty() && out.back() != '-')
+            out += '-';
+    }
+    while (!out.empty() && out.back() == '-')
+        out.pop_back();
+    return out.empty() ? "book" : out;
+}
+
+int fail(const std::string& message) {
+    std::cerr << "tetradio: " << message << "\n";
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    auto cmd = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (!cmd) return fail(cmd.error() + "\n" + usageText());
+    if (cmd->help) return std::cout << usageText(), 0;
+    if (cmd->version) return std::cout << "tetradio " << TETRADIO_VERSION << "\n", 0;
+
+    fs::path exeDir = rt::paths::executableDir();
+    fs::path bookFile = cmd->bookFile.empty() ? exeDir / "book.json" : fs::path(cmd->bookFile);
+    auto config = loadBookConfig(bookFile);
+    if (!config) return fail(config.error());
+
+    std::string folder = bookFolder(config->BOOK_TITLE);
+    fs::path stateDir = rt::paths::userStateDir("tetradio");
+    std::error_code ec;
+    fs::create_directories(stateDir, ec);
+    rt::setLogFile((stateDir / "tetradio.log").string());
+    Storage::setDatabasePath(rt::paths::userConfigDir("tetradio") / folder / "preferences.sqlite");
+
+    auto& platform = rt::platform();
+    platform.version = TETRADIO_VERSION;
+    platform.persistentDataPath = (rt::paths::userDataDir("tetradio") / folder).string();
+    platform.packagedContentPath = (exeDir / "content").string();
+    fs::create_directories(platform.persistentDataPath, ec);
+
+    rt::ShellOptions options;
+    options.title = config->BOOK_TITLE;
+    options.width = cmd->windowWidth;
+    options.height = cmd->windowHeight;
+    options.fullscreen = cmd->fullscreen;
+    if (cmd->headless) options.mode = rt::ShellOptions::Mode::Headless;
+    auto shell = rt::Shell::create(options);
+    if (!shell) return fail(shell.error());
+    rt::Shell& s = **shell;
+    platform.quit = [&s] { s.runtime().quit(); };
+
+    registerAllComponents();
+    buildRootScene(s.runtime(), *config, cmd->dataDir);
+
+    if (!cmd->scenario.empty()) {
+        auto result = rt::runScenario(s, cmd->scenario, cmd->outDir);
+        s.runtime().shutdown();
+        if (!result) return fail(result.error());
+        return 0;
+    }
+    if (s.isHeadless()) {
+        // No display: show what a learner would see, as pictures.
+        fs::path out = cmd->outDir.empty() ? fs::current_path() / "tetradio-screens" : fs::path(cmd->outDir);
+        fs::create_directories(out, ec);
+        s.step();
+        (void)s.screenshot((out / "boot.png").string());
+        s.runtime().runUntil([&] { return s.runtime().findScene("BookMenu") != nullptr; }, 30);
+        s.run(3);
+        auto shot = s.screenshot((out / "bookmenu.png").string());
+        s.runtime().shutdown();
+        if (!shot) return fail(shot.error());
+        std::cout << "tetradio: no display; screenshots are in " << out.string() << "\n";
+        return 0;
+    }
+    s.run();
+    s.runtime().shutdown();
+    return 0;
+}
