@@ -1,0 +1,240 @@
+#include "runtime/bundle/Bundle.h"
+
+#include <zip.h>
+
+#include "runtime/base/Log.h"
+#include "runtime/bundle/AssetTypes.h"
+#include "runtime/scene/Instantiate.h"
+#include "runtime/scene/SceneDocument.h"
+
+namespace rt {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string zipErrorText(int code) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    std::string text = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    return text;
+}
+
+// Past this size an entry must not unpack to more than this many bytes per packed byte: an honest
+// picture or sound never does, a zip bomb always does.
+constexpr std::uint64_t kRatioGraceBytes = std::uint64_t(4) << 20;
+constexpr double kMaxRatio = 200.0;
+
+} // namespace
+
+/// One libzip handle. It is used by one thread at a time: the opening worker, then the main thread.
+struct Bundle::Archive {
+    zip_t* zip = nullptr;
+
+    ~Archive() {
+        if (zip) zip_discard(zip);
+    }
+
+    bool has(std::string_view entry) const {
+        return zip_name_locate(zip, std::string(entry).c_str(), 0) >= 0;
+    }
+
+    /// The entry's bytes, or why not (no file name in the message).
+    Result<std::vector<std::uint8_t>> read(std::string_view entry) const {
+        std::string name(entry);
+        zip_int64_t index = zip_name_locate(zip, name.c_str(), 0);
+        if (index < 0) return fail("\"" + name + "\" is not in the bundle");
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(zip, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+            return fail("\"" + name + "\": " + zip_strerror(zip));
+        if (st.size > kMaxEntryBytes) return fail("\"" + name + "\" is too large");
+        if ((st.valid & ZIP_STAT_COMP_SIZE) && st.size > kRatioGraceBytes &&
+            double(st.size) > kMaxRatio * double(std::max<zip_uint64_t>(st.comp_size, 1)))
+            return fail("\"" + name + "\" unpacks to far more than it packs (refused)");
+        zip_file_t* file = zip_fopen_index(zip, zip_uint64_t(index), 0);
+        if (!file) return fail("\"" + name + "\": " + zip_strerror(zip));
+        std::vector<std::uint8_t> bytes(size_t(st.size));
+        zip_int64_t got = st.size ? zip_fread(file, bytes.data(), st.size) : 0;
+        // Reading on to the end makes libzip compare the checksum.
+        std::uint8_t extra;
+        zip_int64_t more = got == zip_int64_t(st.size) ? zip_fread(file, &extra, 1) : -1;
+        std::string error = got < 0 || more < 0 ? zip_file_strerror(file) : "";
+        bool closed = zip_fclose(file) == 0;
+        if (got != zip_int64_t(st.size) || more != 0 || !closed)
+            return fail("\"" + name + "\" is damaged" + (error.empty() ? "" : " (" + error + ")"));
+        return bytes;
+    }
+};
+
+Result<std::shared_ptr<Bundle>> Bundle::open(const fs::path& file) {
+    std::string path = file.string();
+    auto broken = [&](const std::string& why) -> Error {
+        logWarning("bundle ", path, ": ", why);
+        return fail(path + ": " + why);
+    };
+    std::error_code ec;
+    auto status = fs::status(file, ec);
+    if (ec || !fs::exists(status)) return broken("no such file");
+    if (fs::is_directory(status)) return broken("a folder, not a bundle file");
+
+    auto archive = std::make_unique<Archive>();
+    int code = 0;
+    archive->zip = zip_open(path.c_str(), ZIP_RDONLY, &code);
+    if (!archive->zip) {
+        if (code == ZIP_ER_NOZIP) return broken("not a zip archive (or cut short)");
+        return broken("cannot open: " + zipErrorText(code));
+    }
+    if (!archive->has(BundleManifest::kEntry)) return broken("no manifest.json");
+    auto bytes = archive->read(BundleManifest::kEntry);
+    if (!bytes) return broken(bytes.error());
+    auto json = parseJson(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    if (!json) return broken(std::string("manifest.json: ") + json.error());
+    auto manifest = BundleManifest::fromJson(*json);
+    if (!manifest) return broken("manifest.json: " + manifest.error());
+
+    // Whatever the manifest promises must be there now, not discovered missing halfway through a switch.
+    for (auto& [name, entry] : manifest->scenes)
+        if (!archive->has(entry))
+            return broken("scene \"" + name + "\": its document \"" + entry + "\" is not in the bundle");
+    for (auto& [name, entry] : manifest->objects)
+        if (!archive->has(entry))
+            return broken("object \"" + name + "\": its document \"" + entry + "\" is not in the bundle");
+    for (auto& entry : manifest->assets)
+        if (!archive->has(entry)) return broken("asset \"" + entry + "\" is not in the bundle");
+
+    return std::make_shared<Bundle>(Token{}, std::move(path), std::move(*manifest), std::move(archive));
+}
+
+Bundle::Bundle(Token, std::string path, BundleManifest manifest, std::unique_ptr<Archive> archive)
+    : m_path(std::move(path)), m_manifest(std::move(manifest)), m_archive(std::move(archive)) {}
+
+Bundle::~Bundle() = default;
+
+Error Bundle::failed(const std::string& why) const {
+    logWarning("bundle ", m_path, ": ", why);
+    return fail(m_path + ": " + why);
+}
+
+std::vector<std::string> Bundle::sceneNames() const {
+    std::vector<std::string> names;
+    for (auto& [name, entry] : m_manifest.scenes)
+        names.push_back(name);
+    return names;
+}
+
+std::vector<std::string> Bundle::objectNames() const {
+    std::vector<std::string> names;
+    for (auto& [name, entry] : m_manifest.objects)
+        names.push_back(name);
+    return names;
+}
+
+bool Bundle::hasScene(std::string_view name) const {
+    return m_manifest.scenes.count(std::string(name)) != 0;
+}
+
+bool Bundle::hasObject(std::string_view name) const {
+    return m_manifest.objects.count(std::string(name)) != 0;
+}
+
+bool Bundle::hasEntry(std::string_view entry) const {
+    return m_archive && m_archive->has(entry);
+}
+
+Result<std::vector<std::uint8_t>> Bundle::readEntry(std::string_view entry) {
+    if (!m_archive) return failed("the bundle was released");
+    auto bytes = m_archive->read(entry);
+    if (!bytes) return failed(bytes.error());
+    return bytes;
+}
+
+Result<std::string> Bundle::readDocument(std::string_view entry) {
+    auto bytes = readEntry(entry);
+    if (!bytes) return fail(bytes.error());
+    return std::string(bytes->begin(), bytes->end());
+}
+
+Result<std::unique_ptr<Scene>> Bundle::loadScene(std::string_view name) {
+    if (!m_archive) return failed("the bundle was released");
+    auto it = m_manifest.scenes.find(std::string(name));
+    if (it == m_manifest.scenes.end()) return failed("no scene named \"" + std::string(name) + "\"");
+    auto text = readDocument(it->second);
+    if (!text) return fail(text.error());
+    std::string label = m_path + ":" + it->second;
+    auto json = parseJson(*text);
+    if (!json) return failed(it->second + ": " + json.error());
+    if (!json->is_object()) return failed(it->second + ": a scene document must be a JSON object");
+    // The manifest's name is the one screens are switched by.
+    (*json)["name"] = it->first;
+    auto scene = readScene(*json, label, this);
+    if (!scene) {
+        logWarning("bundle ", scene.error());
+        return fail(scene.error());
+    }
+    return scene;
+}
+
+Result<std::unique_ptr<Node>> Bundle::loadObject(std::string_view name) {
+    if (!m_archive) return failed("the bundle was released");
+    auto it = m_manifest.objects.find(std::string(name));
+    if (it == m_manifest.objects.end()) return failed("no object named \"" + std::string(name) + "\"");
+    auto text = readDocument(it->second);
+    if (!text) return fail(text.error());
+    auto json = parseJson(*text);
+    if (!json) return failed(it->second + ": " + json.error());
+    if (!json->is_object()) return failed(it->second + ": an object document must be one node");
+    // Read as the one template of a scene document: templates are detached and never live.
+    Json document = Json::object();
+    document["name"] = it->first;
+    document["templates"] = Json::array({std::move(*json)});
+    auto scene = readScene(document, m_path + ":" + it->second, this);
+    if (!scene) {
+        logWarning("bundle ", scene.error());
+        return fail(scene.error());
+    }
+    return cloneTree(*(*scene)->templates().front());
+}
+
+std::shared_ptr<void> Bundle::load(std::type_index type, const std::string& path, std::string& error) {
+    auto key = std::make_pair(type, path);
+    if (auto it = m_cache.find(key); it != m_cache.end()) {
+        if (auto alive = it->second.lock()) return alive;
+    }
+    const AssetType* decoder = AssetTypes::instance().find(type);
+    if (!decoder) {
+        error = std::string("no decoder for assets of type ") + type.name();
+        return nullptr;
+    }
+    if (!m_archive) {
+        error = "the bundle was released";
+        return nullptr;
+    }
+    auto bytes = m_archive->read(path);
+    if (!bytes) {
+        error = bytes.error();
+        return nullptr;
+    }
+    auto made = decoder->decode(std::move(*bytes), path);
+    if (!made) {
+        error = "cannot decode as " + decoder->name + ": " + made.error();
+        return nullptr;
+    }
+    m_cache[key] = *made;
+    return std::move(*made);
+}
+
+int Bundle::liveAssetCount() const {
+    int n = 0;
+    for (auto& [key, weak] : m_cache)
+        n += weak.expired() ? 0 : 1;
+    return n;
+}
+
+void Bundle::release() {
+    m_archive.reset();
+    m_cache.clear();
+}
+
+} // namespace rt
