@@ -35,6 +35,7 @@ AudioClip::AudioClip(Token, std::string name, AudioInfo info, std::vector<std::u
       m_streamed(info.seconds >= kStreamFromSeconds) {}
 
 AudioClip::~AudioClip() {
+    // Closing the device frees every clip's mixer data, so a clip holding some implies a live system.
     if (m_chunk || m_music) AudioSystem::instance().freeClip(*this);
 }
 

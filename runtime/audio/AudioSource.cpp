@@ -14,7 +14,8 @@ const std::string kNoName;
 } // namespace
 
 AudioSource::~AudioSource() {
-    AudioSystem::instance().stop(m_voice);
+    // A scene torn down after the audio system (a static runtime at exit) has no voice left to stop.
+    if (m_voice && AudioSystem::alive()) AudioSystem::instance().stop(m_voice);
 }
 
 void AudioSource::methods(MethodList<AudioSource>& m) {

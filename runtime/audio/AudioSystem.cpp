@@ -13,6 +13,7 @@ namespace rt {
 namespace {
 constexpr int kChannels = 32;
 constexpr int kWantedFrequency = 48000;
+bool g_destroyed = false;
 
 int mixerVolume(float volume) {
     return int(std::clamp(volume, 0.0f, 1.0f) * float(MIX_MAX_VOLUME) + 0.5f);
@@ -26,6 +27,11 @@ AudioSystem& AudioSystem::instance() {
 
 AudioSystem::~AudioSystem() {
     close();
+    g_destroyed = true;
+}
+
+bool AudioSystem::alive() {
+    return !g_destroyed;
 }
 
 bool AudioSystem::ensureOpen() {

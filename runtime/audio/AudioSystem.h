@@ -26,6 +26,8 @@ struct Voice {
 class AudioSystem {
 public:
     static AudioSystem& instance();
+    /// False once the instance has been destroyed at exit; objects that outlive it must not reach it.
+    static bool alive();
     ~AudioSystem();
     AudioSystem(const AudioSystem&) = delete;
     AudioSystem& operator=(const AudioSystem&) = delete;
