@@ -16,6 +16,8 @@ struct PendingFields {
 
 class DocumentReader {
 public:
+    static constexpr int kMaxDepth = 200;
+
     DocumentReader(std::string_view name, AssetSource* assets) : m_name(name) {
         m_ctx.assets = assets;
         m_ctx.document = std::string(name);
@@ -53,12 +55,12 @@ private:
     }
 
     bool readList(const Json& parent, const char* key, std::vector<std::unique_ptr<Node>>& out,
-                  const std::string& path = {}) {
+                  const std::string& path = {}, int depth = 0) {
         auto it = parent.find(key);
         if (it == parent.end()) return true;
         if (!it->is_array()) return error(path, std::string("\"") + key + "\" must be an array");
         for (auto& n : *it) {
-            auto node = readNode(n, path);
+            auto node = readNode(n, path, depth);
             if (!node) return false;
             out.push_back(std::move(node));
         }
@@ -87,8 +89,11 @@ private:
         return true;
     }
 
-    std::unique_ptr<Node> readNode(const Json& j, const std::string& parentPath) {
+    std::unique_ptr<Node> readNode(const Json& j, const std::string& parentPath, int depth = 0) {
         if (!j.is_object()) return error(parentPath, "a node must be a JSON object"), nullptr;
+        // Documents come from downloads: a hostile nesting must not exhaust the stack.
+        if (depth > kMaxDepth)
+            return error(parentPath, "nodes nested deeper than " + std::to_string(kMaxDepth)), nullptr;
         std::string name = "Node";
         if (auto it = j.find("name"); it != j.end()) {
             if (!it->is_string()) return error(parentPath, "\"name\" must be a string"), nullptr;
@@ -140,7 +145,7 @@ private:
             }
         }
         std::vector<std::unique_ptr<Node>> children;
-        if (!readList(j, "children", children, path)) return nullptr;
+        if (!readList(j, "children", children, path, depth + 1)) return nullptr;
         for (auto& c : children)
             node->adoptChild(std::move(c));
         return node;

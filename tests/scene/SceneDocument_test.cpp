@@ -73,6 +73,15 @@ const char* kDocument = R"({
   ]
 })";
 
+std::string nested(int depth) {
+    std::string s = R"({"roots": [)";
+    for (int i = 0; i < depth; ++i)
+        s += R"({"name": "N", "children": [)";
+    for (int i = 0; i < depth; ++i)
+        s += "]}";
+    return s + "]}";
+}
+
 void registerTypes() {
     rt::registerComponent<Panel>("TestPanel");
 }
@@ -117,6 +126,7 @@ TEST(SceneDocument, ReadsNodesComponentsReferencesAndAssets) {
 
 TEST(SceneDocument, MalformedDocumentsFailWithTheDocumentAndNode) {
     registerTypes();
+    const std::string deep = nested(1000);
     struct Case {
         const char* text;
         const char* expected;
@@ -134,6 +144,7 @@ TEST(SceneDocument, MalformedDocumentsFailWithTheDocumentAndNode) {
         {R"({"roots": [ {"name": "A", "position": "here"} ]})", "node A: \"position\" must be an array"},
         {R"({"roots": {"name": "A"}})", "\"roots\" must be an array"},
         {R"([1, 2])", "must be a JSON object"},
+        {deep.c_str(), "nested deeper than 200"},
     };
     for (auto& c : cases) {
         auto scene = rt::readSceneText(c.text, "bad.json");
