@@ -54,8 +54,6 @@ public:
     int status() const { return answerStatus; }
     /// Why the answer was refused or writing failed; empty otherwise.
     const std::string& problem() const { return why; }
-    /// Body bytes taken this time (written or waiting in the buffer).
-    int64_t bytesTaken() const { return _received - _localFileSize; }
     const std::string& path() const { return filePath; }
 
     // rt::net::BodyReceiver

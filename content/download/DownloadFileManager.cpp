@@ -52,7 +52,10 @@ int64_t fileLength(const std::string& path) {
 } // namespace
 
 DownloadFileManager::DownloadFileManager() = default;
-DownloadFileManager::~DownloadFileManager() = default;
+DownloadFileManager::~DownloadFileManager() {
+    // Also here, so a subclass that overrides onDestroyed cannot leave the bus pointing at freed memory.
+    removeListeners();
+}
 
 std::string DownloadFileManager::fileName() const {
     return lastPathSegment(URL);
@@ -235,7 +238,7 @@ rt::Routine DownloadFileManager::pauseBeforeRetry(bool madeProgress) {
     failuresWithoutProgress = madeProgress ? 0 : failuresWithoutProgress + 1;
     if (failuresWithoutProgress > s.maxFailuresWithoutProgress) {
         failRun("gave up after " + std::to_string(s.maxFailuresWithoutProgress) +
-                " attempts in a row without a byte");
+                " attempts in a row that brought no new bytes");
         co_return;
     }
     double delay = s.retryDelaySeconds * std::pow(2.0, std::max(0, failuresWithoutProgress - 1));
@@ -339,6 +342,7 @@ rt::Routine DownloadFileManager::downloadFileAsync() {
     const DownloadSettings& s = downloadSettings();
     // A file already whole (the run stopped before unpacking) needs no request.
     while (!fileCompleted()) {
+        const int64_t lengthBefore = currentDLC.localFileSize;
         auto handler =
             std::make_unique<DownloadFileHandler>(filePath(), s.writeBlockBytes, FileShare::ReadWrite);
         handler->expectWholeFile(currentDLC.remoteFileSize);
@@ -353,6 +357,8 @@ rt::Routine DownloadFileManager::downloadFileAsync() {
         request = rt::net::defaultClient().send(std::move(options));
         downloadStartEvent.fileName = fileName();
         EventManager::Instance().Dispatch(downloadStartEvent);
+        // A callback may hide this downloader, which releases the request and ends this routine.
+        if (!request) co_return;
 
         while (!request->isDone()) {
             float p = h->GetProgress();
@@ -360,13 +366,13 @@ rt::Routine DownloadFileManager::downloadFileAsync() {
             downloadProgressEvent.progress = p > 0 ? p : lastProgress;
             downloadProgressEvent.fileName = dlcName.empty() ? fileName() : dlcName;
             if (p > 0) EventManager::Instance().Dispatch(downloadProgressEvent);
+            if (!request) co_return;
             co_await rt::nextFrame();
         }
 
         const auto verdict = h->verdict();
         const std::string problem = h->problem();
         const int status = h->status();
-        const bool madeProgress = h->bytesTaken() > 0;
         const std::string networkError = request->error();
         request.reset(); // closes the file
         currentDLC.localFileSize = fileLength(filePath());
@@ -397,7 +403,9 @@ rt::Routine DownloadFileManager::downloadFileAsync() {
         rt::logInfo(fileName(), ": transfer ended at ", currentDLC.localFileSize, " of ",
                     currentDLC.remoteFileSize, " bytes",
                     networkError.empty() ? std::string() : " (" + networkError + ")");
-        co_await pauseBeforeRetry(madeProgress);
+        // Progress means the file grew: a server that restarts the file and cuts it short again gains
+        // nothing.
+        co_await pauseBeforeRetry(currentDLC.localFileSize > lengthBefore);
         if (!runFailure.empty()) co_return;
         if (storedAsDownloaded()) { // another downloader finished it meanwhile
             currentDLC.isDownloaded = true;
@@ -498,6 +506,10 @@ void DownloadFileManager::onDeactivated() {
 void DownloadFileManager::onDestroyed() {
     request.reset();
     isBusy = false;
+    removeListeners();
+}
+
+void DownloadFileManager::removeListeners() {
     auto& bus = EventManager::Instance();
     bus.RemoveListener<DownloadStartEvent>(this, &DownloadFileManager::onDownloadStart);
     bus.RemoveListener<DownloadProgressEvent>(this, &DownloadFileManager::onDownloadProgress);

@@ -123,6 +123,7 @@ protected:
     void onApplicationQuit() override;
 
 private:
+    void removeListeners();
     bool completeAddress();
     void storeRecord();
     void failRun(std::string why);

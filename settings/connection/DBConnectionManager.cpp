@@ -26,10 +26,6 @@ void DBConnectionManager::onCreated() {
     rt::net::pollDefaultClientEachFrame(runtime());
 }
 
-void DBConnectionManager::onDestroyed() {
-    request.reset();
-}
-
 bool DBConnectionManager::isBaseAddress(const std::string& text) {
     size_t schemeEnd = text.starts_with("https://") ? 8 : text.starts_with("http://") ? 7 : 0;
     if (schemeEnd == 0 || !text.ends_with("/")) return false;
@@ -54,7 +50,8 @@ rt::Routine DBConnectionManager::GetURL() {
     }
     rt::net::pollDefaultClientEachFrame(runtime());
     // The title is a query value: encoded, so "&" or "#" in a title cannot change the query.
-    request =
+    // Each lookup holds its own request (two downloaders may ask at once); it goes with the routine.
+    auto request =
         rt::net::defaultClient().get(URLConnect + "?bookName=" + rt::net::urlEncode(settings->BOOK_TITLE));
     co_await rt::waitFor(request);
     auto& r = *request;
@@ -70,7 +67,6 @@ rt::Routine DBConnectionManager::GetURL() {
     } else {
         remoteURL = r.bodyText();
     }
-    request.reset();
 }
 
 void registerConnectionComponents() {

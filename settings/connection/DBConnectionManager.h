@@ -2,16 +2,11 @@
 // DBConnectionManager: asks the lookup endpoint for the base address of the content server that holds
 // this book's packages. Package addresses carry a placeholder prefix that this address replaces.
 
-#include <memory>
 #include <string>
 
 #include "runtime/scene/Component.h"
 #include "runtime/scene/Object.h"
 #include "runtime/scene/Routine.h"
-
-namespace rt::net {
-class HttpRequest;
-}
 
 class DBConnectionManager : public rt::Component {
 public:
@@ -37,11 +32,9 @@ public:
 
 protected:
     void onCreated() override;
-    void onDestroyed() override;
 
 private:
     static rt::Ref<DBConnectionManager> s_instance;
-    std::shared_ptr<rt::net::HttpRequest> request;
 };
 
 /// Registers the connectivity components for scene documents.

@@ -72,13 +72,13 @@ TEST(DownloadFileManager, InstallsAZipPackageAndReportsEveryStep) {
     EXPECT_TRUE(w.downloader->isReady());
 
     // Everything installed: a second start asks nothing of the server and raises nothing.
-    size_t logged = w.nginx->waitForLogEntries(3).size();
+    size_t logged = w.nginx->waitForLogEntries(4).size();
     w.downloader->journal.clear();
     w.downloader->startDownload();
     w.h.runtime.runFrames(5);
     EXPECT_TRUE(w.downloader->journal.empty());
-    EXPECT_EQ(w.requestsFor("L1.zip").size(), 2u) << "one HEAD and one GET, from the first run only";
-    EXPECT_EQ(w.nginx->accessLog().size(), logged + 1) << "only the probe";
+    EXPECT_EQ(w.requestsFor("L1.zip", 2).size(), 2u) << "one HEAD and one GET, from the first run only";
+    EXPECT_EQ(w.nginx->waitForLogEntries(logged + 1).size(), logged + 1) << "only the probe";
 }
 
 TEST(DownloadFileManager, PlainFilesAreCompleteWhenWholeAndInstalledPackagesAreSkipped) {
@@ -97,7 +97,7 @@ TEST(DownloadFileManager, PlainFilesAreCompleteWhenWholeAndInstalledPackagesAreS
     EXPECT_EQ(test::readFile(w.data() / "intro.mp4"), video);
     EXPECT_FALSE(fs::exists(w.data() / "intro")) << "no folder and no info file for a plain file";
     EXPECT_TRUE(storedRecord("intro.mp4").isDownloaded);
-    EXPECT_EQ(w.requestsFor("L1.zip").size(), 2u) << "the installed package was passed by without a HEAD";
+    EXPECT_EQ(w.requestsFor("L1.zip", 2).size(), 2u) << "the installed package was passed by without a HEAD";
 }
 
 TEST(DownloadFileManager, ResumesAHalfPresentFileFromItsLength) {
@@ -119,7 +119,7 @@ TEST(DownloadFileManager, ResumesAHalfPresentFileFromItsLength) {
     ASSERT_TRUE(w.download());
     EXPECT_EQ(w.downloader->journal, (std::vector<std::string>{"start L2.bin", "complete L2.bin"}));
     EXPECT_EQ(test::readFile(w.data() / "L2.bin"), content);
-    auto gets = w.requestsFor("L2.bin");
+    auto gets = w.requestsFor("L2.bin", 3);
     ASSERT_EQ(gets.size(), 3u) << "the test's HEAD, the manager's HEAD and one GET";
     EXPECT_EQ(gets[1].method, "HEAD");
     EXPECT_EQ(gets[2].range, "bytes=" + std::to_string(half) + "-" + std::to_string(content.size()));
@@ -160,7 +160,7 @@ TEST(DownloadFileManager, FiftyRandomCutsEndWithTheSameBytes) {
     EXPECT_EQ(w.downloader->journal, (std::vector<std::string>{"start big.bin", "complete big.bin"}));
     ASSERT_EQ(fs::file_size(w.data() / "big.bin"), content.size());
     EXPECT_TRUE(test::readFile(w.data() / "big.bin") == content) << "byte-identical to the source";
-    auto gets = w.requestsFor("big.bin");
+    auto gets = w.requestsFor("big.bin", points.size() + 2);
     EXPECT_GE(gets.size(), points.size() + 1) << "a GET per cut, and the last one whole";
     EXPECT_TRUE(std::is_sorted(w.downloader->progress.begin(), w.downloader->progress.end()));
 }
@@ -191,7 +191,7 @@ TEST(DownloadFileManager, WholeAnswersToARangeRestartTheFileFromZero) {
         EXPECT_EQ(w.downloader->count("complete L3.bin"), 1);
         EXPECT_TRUE(log.contains(changedOnServer ? "changed on the server" : "starting over from byte 0"))
             << log.text();
-        auto gets = w.requestsFor("L3.bin");
+        auto gets = w.requestsFor("L3.bin", 2);
         ASSERT_GE(gets.size(), 2u);
         EXPECT_EQ(gets.back().method, "GET");
         EXPECT_EQ(gets.back().bodyBytesSent, int64_t(content.size()));
@@ -227,7 +227,7 @@ TEST(DownloadFileManager, AHeadAnswerWithoutASizeEndsTheRunAfterTheWait) {
         EXPECT_EQ(w.downloader->journal, std::vector<std::string>{"failed"});
         EXPECT_TRUE(log.contains("without a Content-Length")) << log.text();
         EXPECT_NEAR(w.h.runtime.clock().time() - started, 15.0, 1.0) << "the set wait, then the failure";
-        auto requests = w.requestsFor("L5.bin");
+        auto requests = w.requestsFor("L5.bin", 2);
         EXPECT_GE(requests.size(), 2u);
         EXPECT_LE(requests.size(), 7u);
         for (auto& r : requests)
@@ -249,7 +249,7 @@ TEST(DownloadFileManager, ErrorStatusesAreRetriedThenReportedWithTheAddress) {
         ASSERT_TRUE(w.download());
         EXPECT_EQ(w.downloader->journal, std::vector<std::string>{"failed"});
         EXPECT_TRUE(log.contains(missing.URL + " answered " + std::to_string(status))) << log.text();
-        EXPECT_EQ(w.requestsFor(std::to_string(status)).size(),
+        EXPECT_EQ(w.requestsFor(std::to_string(status), downloadSettings().maxStatusRetries + 1).size(),
                   size_t(downloadSettings().maxStatusRetries + 1));
         EXPECT_FALSE(fs::exists(w.data() / std::to_string(status))) << "an error page is never written";
     }
@@ -306,7 +306,7 @@ TEST(DownloadFileManager, ABadPackageIsNeverInstalledAndIsFetchedOnceMore) {
         EXPECT_TRUE(fs::is_empty(w.data())) << "no temporary folder left";
         EXPECT_FALSE(storedRecord("L6.zip").isDownloaded);
         int gets = 0;
-        for (auto& r : w.requestsFor("L6.zip"))
+        for (auto& r : w.requestsFor("L6.zip", 4))
             gets += r.method == "GET";
         EXPECT_EQ(gets, 2) << "fetched once more, then given up";
     }
@@ -392,7 +392,47 @@ TEST(DownloadFileManager, HidingTheDownloaderStopsTheRunAndTheNextRunResumes) {
     w.downloaderNode->setActive(true);
     ASSERT_TRUE(w.download());
     EXPECT_TRUE(test::readFile(w.data() / "L8.bin") == content);
-    auto gets = w.requestsFor("L8.bin");
+    auto gets = w.requestsFor("L8.bin", 4);
     ASSERT_GE(gets.size(), 4u);
     EXPECT_EQ(gets.back().range, "bytes=" + std::to_string(1 << 20) + "-" + std::to_string(content.size()));
+}
+
+TEST(DownloadFileManager, AttemptsWithoutABytePauseLongerEachTimeThenGiveUp) {
+    World w({.proxy = true});
+    test::writeFile(w.servedPackage("L10.bin"), test::randomBytes(256 * 1024, 10));
+    w.proxy->setFaults({.cutAfterBodyBytes = 0}); // every answer ends right after its headers
+    // The lookup fails too (cut): the address found earlier stays in use.
+    w.db->remoteURL = w.proxy->filesUrl();
+    std::vector<double> requestTimes;
+    w.onFrame = [&] {
+        while (int(requestTimes.size()) < w.proxy->requestCount())
+            requestTimes.push_back(w.h.runtime.clock().time());
+    };
+    w.downloader->files = {World::package("L10.bin", "L10")};
+
+    ASSERT_TRUE(w.download(60));
+    EXPECT_EQ(w.downloader->journal.back(), "failed");
+    // The lookup, the HEAD, then the GETs: 3, 6, 12, 24, 48 and (capped) 60 s apart.
+    ASSERT_EQ(requestTimes.size(), 2u + 7u);
+    const double gaps[] = {3, 6, 12, 24, 48, 60};
+    for (size_t i = 0; i < 6; ++i)
+        EXPECT_NEAR(requestTimes[3 + i] - requestTimes[2 + i], gaps[i], 0.2) << "pause " << i;
+}
+
+TEST(DownloadFileManager, ALostConnectionEndsTheRunAtTheNextPause) {
+    World w({.proxy = true});
+    test::writeFile(w.servedPackage("L11.bin"), test::randomBytes(1 << 20, 11));
+    w.proxy->setFaults({.cutAfterBodyBytes = 100000});
+    w.downloader->files = {World::package("L11.bin", "L11")};
+    w.onFrame = [&] {
+        if (!w.downloader->request && fs::exists(w.data() / "L11.bin"))
+            ConnectionHandler::probeURL =
+                "http://127.0.0.1:" + std::to_string(test::freeLoopbackPort()) + "/";
+    };
+    rt::LogCapture log;
+    ASSERT_TRUE(w.download());
+    EXPECT_EQ(w.downloader->journal.back(), "failed");
+    EXPECT_TRUE(log.contains("the internet connection was lost")) << log.text();
+    EXPECT_EQ(fs::file_size(w.data() / "L11.bin"), 100000u) << "the bytes so far stay for the next run";
+    EXPECT_EQ(storedRecord("L11.bin").localFileSize, 100000);
 }

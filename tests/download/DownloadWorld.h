@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "content/download/DownloadFileManager.h"
@@ -132,12 +133,17 @@ public:
         return runUntil([&] { return !downloader->busy(); }, wallSeconds);
     }
 
-    /// Requests nginx logged for this package (by the end of its address).
-    std::vector<test::AccessLogEntry> requestsFor(const std::string& name) const {
-        std::vector<test::AccessLogEntry> out;
-        for (auto& e : nginx->accessLog())
-            if (e.uri.ends_with("/" + name)) out.push_back(e);
-        return out;
+    /// Requests nginx logged for this package (by the end of its address). nginx logs a request a moment
+    /// after answering it: waits (at most 3 s) until at least `expected` are there.
+    std::vector<test::AccessLogEntry> requestsFor(const std::string& name, size_t expected = 0) const {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (true) {
+            std::vector<test::AccessLogEntry> out;
+            for (auto& e : nginx->accessLog())
+                if (e.uri.ends_with("/" + name)) out.push_back(e);
+            if (out.size() >= expected || std::chrono::steady_clock::now() > deadline) return out;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     }
 
     test::IsolatedHome home;
