@@ -217,6 +217,8 @@ bool checkGreek(const std::string& s, const std::string& file, int line, Reporte
 }
 
 constexpr size_t kMaxText = 200; // longer texts cannot fit on a card or a tile
+// The lesson menu shows every word and phrase on one screen.
+constexpr size_t kMaxWords = 12, kMaxPhrases = 5;
 
 void readBookFile(const fs::path& dir, Book& book, Reporter& report) {
     std::string file = (dir / "book.txt").string();
@@ -357,8 +359,15 @@ void readLesson(const fs::path& path, const GlyphCheck& hasGlyph, Book& book, Re
                 report(file, l.number, "\"" + f[0] + "\" is listed twice in this lesson");
                 continue;
             }
-            Entry e{f[0], f[1], f.size() == 3 ? f[2] : std::string(), l.number};
-            (word ? lesson.words : lesson.phrases).push_back(std::move(e));
+            auto& list = word ? lesson.words : lesson.phrases;
+            if (list.size() == (word ? kMaxWords : kMaxPhrases)) {
+                report(file, l.number,
+                       "at most " + std::to_string(word ? kMaxWords : kMaxPhrases) +
+                           (word ? " words" : " phrases") +
+                           " a lesson: the lesson menu shows them all on one screen");
+                continue;
+            }
+            list.push_back({f[0], f[1], f.size() == 3 ? f[2] : std::string(), l.number});
         } else {
             report(file, l.number, "unknown key \"" + l.key + "\"");
         }

@@ -301,9 +301,9 @@ BundlePlan templatesBundle() {
     DocNode& pager = canvas.child("SwitchPanel").anchored(0, 0).at(40, 30).sized(1100, 130);
     Ui::image(pager, withAlpha(kWhite, 0.96f), ui.rounded(1100, 130, 40));
     DocNode& prev = pager.child("PreviousButton").anchored(0, 0.5f).at(15, 0);
-    int64_t prevButton = ui.labelledButton(prev, 110, 100, kPager, "‹", 60);
+    int64_t prevButton = ui.labelledButton(prev, 110, 100, kPager, "◀", 40);
     DocNode& next = pager.child("NextButton").anchored(1, 0.5f).at(-15, 0);
-    int64_t nextButton = ui.labelledButton(next, 110, 100, kPager, "›", 60);
+    int64_t nextButton = ui.labelledButton(next, 110, 100, kPager, "▶", 40);
     DocNode& nav = pager.child("NavPanel").stretch(140, 140, 0, 0);
     Ui::horizontal(nav, 14);
 
@@ -401,8 +401,8 @@ BundlePlan lessonBundle(const Book& book, const Lesson& l) {
                                          {"childControlHeight", false},
                                          {"childForceExpandWidth", false},
                                          {"childForceExpandHeight", false}});
-    const float rowH = std::min(150.0f, std::floor((700 - 18 * float(l.phrases.size() - 1)) /
-                                                   float(std::max<size_t>(1, l.phrases.size()))));
+    const float phraseCount = float(std::max<size_t>(1, l.phrases.size()));
+    const float rowH = std::min(150.0f, std::floor((700 - 18 * (phraseCount - 1)) / phraseCount));
     for (size_t i = 0; i < l.phrases.size(); ++i) {
         const Entry& p = l.phrases[i];
         DocNode& row = list.child(l.phraseKey(i)).sized(560, rowH);

@@ -1,0 +1,87 @@
+#include "tests/bookpack/BookFixture.h"
+
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/TempDir.h"
+#include "tools/bookpack/Packer.h"
+
+namespace fs = std::filesystem;
+
+namespace test {
+
+fs::path sampleBookDir() {
+    const char* src = std::getenv("TETRADIO_SOURCE_DIR");
+    return fs::path(src ? src : ".") / "book";
+}
+
+const fs::path& packedSampleBook() {
+    static std::unique_ptr<TempDir> dir;
+    static fs::path out;
+    if (!dir) {
+        dir = std::make_unique<TempDir>();
+        out = dir->path() / "out";
+        // The real voices when espeak-ng is installed, as the build uses them.
+        PackRun run = runPacker(sampleBookDir(), out, "");
+        if (run.status != 0) ADD_FAILURE() << "packing the sample book failed:\n" << run.log;
+    }
+    return out;
+}
+
+std::map<std::string, std::string> miniBookFiles() {
+    return {
+        {"book.txt", "# a small book\n"
+                     "title: Mini Book\n"
+                     "version: 2.1\n"
+                     "email: https://report.invalid/score\n"
+                     "folder: mini/\n"
+                     "placeholder: https://content.invalid/\n"
+                     "group: 1 | Things | Πράγματα\n"},
+        {"lessons/L0.txt", "id: L0\n"
+                           "group: welcome\n"
+                           "title: Hello | Γεια\n"
+                           "picture: ☺ | #F28C28\n"
+                           "word: hello | γεια σου | ☺\n"},
+        {"lessons/L1.txt", "id: L1\n"
+                           "group: 1\n"
+                           "title: At school | Στο σχολείο\n"
+                           "picture: ✎ | #3D7DD8\n"
+                           "word: pencil | μολύβι | ✎\n"
+                           "word: book | βιβλίο\n"
+                           "phrase: Sit down. | Κάθισε.\n"},
+        {"lessons/L2.txt", "id: L2\n"
+                           "group: holiday\n"
+                           "title: Holidays | Γιορτές\n"
+                           "picture: ★ | #C0392B\n"
+                           "word: star | αστέρι | ★\n"},
+    };
+}
+
+void writeBook(const fs::path& dir, const std::map<std::string, std::string>& files) {
+    for (auto& [name, text] : files)
+        writeFile(dir / name, text);
+}
+
+PackRun runPacker(const fs::path& bookDir, const fs::path& outDir, const std::string& espeak) {
+    bookpack::PackOptions options;
+    options.bookDir = bookDir;
+    options.outDir = outDir;
+    options.espeak = espeak;
+    std::ostringstream log;
+    PackRun run;
+    run.status = bookpack::pack(options, log);
+    run.log = log.str();
+    return run;
+}
+
+std::map<std::string, std::string> readTree(const fs::path& dir) {
+    std::map<std::string, std::string> out;
+    for (auto& e : fs::recursive_directory_iterator(dir))
+        if (e.is_regular_file()) out[fs::relative(e.path(), dir).string()] = readFile(e.path());
+    return out;
+}
+
+} // namespace test
