@@ -1,6 +1,8 @@
 #include "runtime/ui/Image.h"
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "runtime/render/Renderer.h"
 #include "runtime/scene/Runtime.h"
@@ -63,7 +65,15 @@ void Image::draw(Renderer& renderer, const Mat4& world, float alpha) {
         }
         m_meshKey = key;
     }
-    renderer.drawMesh(world, m_mesh, tex);
+    // Projected here rather than by the renderer so that, on an unrotated canvas, the edges between the
+    // cells of a sliced or filled mesh land on whole pixels: no seam shows what lies beneath.
+    static thread_local std::vector<Vertex> projected;
+    projected.assign(m_mesh.vertices.begin(), m_mesh.vertices.end());
+    projectToWorld(projected, world);
+    if (world.m[1][0] == 0 && world.m[0][1] == 0)
+        for (Vertex& v : projected)
+            v.position = {std::round(v.position.x), std::round(v.position.y)};
+    renderer.drawGeometry(tex, projected, m_mesh.indices);
 }
 
 bool Image::hitLocal(Vec2 local) const {

@@ -1,6 +1,7 @@
 #include "runtime/ui/Text.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "runtime/scene/Runtime.h"
 
@@ -78,12 +79,51 @@ int Text::lineOfCharacter(int index) const {
     return l.chars[size_t(std::max(0, index))].line;
 }
 
+// On a scaled canvas the glyphs are rendered at the size they take on screen, so they stay sharp; the
+// lines break exactly where the widget's own layout broke them.
+const TextLayout* Text::sharpLayout(float scale) {
+    const TextLayout& l = layout();
+    if (text.find("<size=") != std::string::npos) return nullptr; // tag sizes are not scaled
+    uint64_t key = hashFloat(m_layoutKey, scale);
+    if (key == m_sharpKey) return &m_sharp;
+    std::string broken;
+    size_t from = 0;
+    for (size_t i = 1; i < l.lines.size(); ++i) {
+        const TextLine& line = l.lines[i];
+        if (line.count == 0 || line.first >= int(l.chars.size())) continue;
+        const LaidChar& prev = l.chars[size_t(line.first - 1)];
+        if (prev.cp == '\n') continue; // a break of its own
+        size_t at = size_t(l.chars[size_t(line.first)].byteBegin);
+        broken.append(text, from, at - from);
+        broken += '\n';
+        from = at;
+    }
+    broken.append(text, from, std::string::npos);
+    TextStyle st = style();
+    st.size = fontSize * scale;
+    st.wrap = TextWrap::Off;
+    RectF r = node().rect();
+    m_sharp = layoutText(broken, st, {r.x * scale, r.y * scale, r.w * scale, r.h * scale});
+    m_sharpKey = key;
+    return &m_sharp;
+}
+
 void Text::draw(Renderer& renderer, const Mat4& world, float alpha) {
     Color t = tint;
     t.a *= alpha;
     if (text.empty() || t.a <= 0) return;
-    const TextLayout& l = layout();
-    drawText(renderer, l, world, node().rect(), t);
+    float sx = world.m[0][0], sy = world.m[1][1];
+    bool axisAligned = world.m[1][0] == 0 && world.m[0][1] == 0;
+    if (axisAligned && sx > 0 && std::fabs(sx - sy) < 1e-4f && std::fabs(sx - 1) > 1e-3f) {
+        if (const TextLayout* sharp = sharpLayout(sx)) {
+            Mat4 unscaled = world * Mat4::scaling({1 / sx, 1 / sx, 1});
+            unscaled.m[0][0] = unscaled.m[1][1] = 1;
+            RectF r = node().rect();
+            drawText(renderer, *sharp, unscaled, {r.x * sx, r.y * sx, r.w * sx, r.h * sx}, t);
+            return;
+        }
+    }
+    drawText(renderer, layout(), world, node().rect(), t);
 }
 
 uint64_t Text::visualHash() const {

@@ -67,7 +67,10 @@ public:
 
 private:
     uint64_t layoutKey(RectF rect) const;
+    const TextLayout* sharpLayout(float scale);
     mutable TextLayout m_layout;
+    TextLayout m_sharp; // the layout at screen pixel size, for a scaled canvas
+    uint64_t m_sharpKey = 0;
     mutable uint64_t m_layoutKey = 0;
     mutable bool m_hasLayout = false;
 };

@@ -144,5 +144,5 @@ TEST(Drawing, GoldenSlicedButtonTurnedTileAndGreekText) {
     t.text = "Καλημέρα! Πώς είσαι;\n• <color=#C02020FF>good</color> morning";
     t.fontSize = 20;
     t.color = Color::bytes(30, 30, 30);
-    test::expectGolden(s.frame(), "widgets");
+    test::expectGolden(s.frame(), "ui", "widgets");
 }

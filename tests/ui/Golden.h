@@ -1,5 +1,5 @@
 #pragma once
-// Golden screenshots of whole widgets: tests/ui/golden/<name>.png, compared with a small per-pixel
+// Golden screenshots of whole widgets: tests/<folder>/golden/<name>.png, compared with a small per-pixel
 // tolerance. TETRADIO_UPDATE_GOLDEN=1 rewrites them; a mismatch writes <name>.actual.png beside the test.
 
 #include <gtest/gtest.h>
@@ -12,11 +12,11 @@
 
 namespace test {
 
-inline void expectGolden(const rt::PixelImage& actual, const std::string& name, int tolerance = 24,
-                         int maxPixels = 40) {
+inline void expectGolden(const rt::PixelImage& actual, const std::string& folder, const std::string& name,
+                         int tolerance = 24, int maxPixels = 40) {
     const char* src = std::getenv("TETRADIO_SOURCE_DIR");
     ASSERT_NE(src, nullptr) << "TETRADIO_SOURCE_DIR is not set";
-    std::filesystem::path dir = std::filesystem::path(src) / "tests" / "ui" / "golden";
+    std::filesystem::path dir = std::filesystem::path(src) / "tests" / folder / "golden";
     std::string path = (dir / (name + ".png")).string();
     if (const char* u = std::getenv("TETRADIO_UPDATE_GOLDEN"); u && std::string(u) == "1") {
         std::filesystem::create_directories(dir);

@@ -1,0 +1,60 @@
+#include "core/popups/PopupWindow.h"
+
+#include "core/events/EventManager.h"
+#include "core/events/Events.h"
+
+void PopupWindow::onActivated() {
+    if (rt::Button* b = cancel.get()) m_cancelId = b->onClick.add([this] { onCancelPressed(); }, this);
+    if (rt::Button* b = yes.get()) m_yesId = b->onClick.add([this] { onYesAction(); }, this);
+    if (rt::Button* b = no.get()) m_noId = b->onClick.add([this] { onNoAction(); }, this);
+    m_wiredCancel = cancel;
+    m_wiredYes = yes;
+    m_wiredNo = no;
+}
+
+void PopupWindow::onDeactivated() {
+    if (rt::Button* b = m_wiredCancel.get()) b->onClick.remove(m_cancelId);
+    if (rt::Button* b = m_wiredYes.get()) b->onClick.remove(m_yesId);
+    if (rt::Button* b = m_wiredNo.get()) b->onClick.remove(m_noId);
+    m_wiredCancel.reset();
+    m_wiredYes.reset();
+    m_wiredNo.reset();
+}
+
+void PopupWindow::onStart() {
+    if (delay > 0) startRoutine(closeAfterDelay());
+}
+
+rt::Routine PopupWindow::closeAfterDelay() {
+    co_await rt::seconds(delay);
+    destroy();
+}
+
+void PopupWindow::clickSound() {
+    EventManager::Instance().Dispatch(SoundClipEvent{});
+}
+
+void PopupWindow::onYesAction() {
+    if (yesAction) yesAction();
+    if (closeOnClick) destroy();
+    clickSound();
+}
+
+void PopupWindow::onNoAction() {
+    if (noAction) noAction();
+    if (closeOnClick) destroy();
+    clickSound();
+}
+
+void PopupWindow::onCancelPressed() {
+    destroy();
+    clickSound();
+}
+
+void PopupWindow::destroy() {
+    node().destroy();
+}
+
+rt::Text* PopupWindow::labelOf(rt::Button* button) {
+    return button ? button->node().findInChildren<rt::Text>(rt::Inactive::Include) : nullptr;
+}
