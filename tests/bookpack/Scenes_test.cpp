@@ -7,14 +7,12 @@
 
 #include "runtime/audio/AudioSource.h"
 #include "runtime/base/Log.h"
-#include "runtime/bundle/AssetTypes.h"
 #include "runtime/bundle/Bundle.h"
 #include "runtime/input/EventSystem.h"
 #include "runtime/render/Renderer.h"
 #include "runtime/scene/Runtime.h"
 #include "runtime/scene/SceneDocument.h"
 #include "runtime/scene/TypeRegistry.h"
-#include "runtime/ui/Sprite.h"
 #include "runtime/ui/UiComponents.h"
 #include "runtime/ui/UiSystem.h"
 #include "tests/bookpack/BookFixture.h"
@@ -33,15 +31,6 @@ void registerRuntimeTypes() {
     rt::registerUiComponents();
     rt::registerInputComponents();
     rt::registerAudioComponents();
-    // Pictures for images, in case no other part of the program has said how to decode them yet.
-    if (!rt::AssetTypes::instance().find(typeid(rt::Sprite)))
-        rt::registerAssetType<rt::Sprite>("sprite",
-                                          [](std::vector<std::uint8_t> bytes, const std::string& path)
-                                              -> rt::Result<std::shared_ptr<rt::Sprite>> {
-                                              auto t = rt::Texture::decode(bytes, rt::KeepAlpha::Yes, path);
-                                              if (!t) return rt::fail(t.error());
-                                              return rt::Sprite::fromTexture(t.value());
-                                          });
 }
 
 rt::BundlePtr openBundle(const std::string& path) {

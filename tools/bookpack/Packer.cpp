@@ -159,10 +159,13 @@ rt::Result<void> makeSounds(const PackOptions& options, const Book& book, const 
                                                     : options.espeak;
     progress.stage("recording words and phrases", jobs.size());
     if (espeak.empty()) {
-        progress.note("espeak-ng not found (package espeak-ng): the recordings are silent");
+        progress.note(options.espeak == "none"
+                          ? "silent recordings, as asked"
+                          : "espeak-ng not found (package espeak-ng): the recordings are silent");
         for (auto& j : jobs)
             if (auto ok = writeBytes(j.out, silentRecording(j.text)); !ok) return ok;
-    } else if (auto ok = speakAll(espeak, jobs, st.dir / "speech"); !ok) {
+    } else if (auto ok = speakAll(espeak, jobs, st.dir / "speech", [&](size_t done) { progress.step(done); });
+               !ok) {
         return ok;
     }
     progress.step(jobs.size());

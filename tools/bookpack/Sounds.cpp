@@ -145,7 +145,7 @@ std::string findEspeak() {
 }
 
 rt::Result<void> speakAll(const std::string& program, const std::vector<SpeechJob>& jobs,
-                          const fs::path& workDir) {
+                          const fs::path& workDir, const std::function<void(size_t done)>& progress) {
     struct Running {
         pid_t pid;
         size_t job;
@@ -156,7 +156,7 @@ rt::Result<void> speakAll(const std::string& program, const std::vector<SpeechJo
     const size_t parallel = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
     std::vector<Running> running;
     std::string firstError;
-    size_t next = 0;
+    size_t next = 0, finished = 0;
 
     auto launch = [&](size_t i) -> bool {
         fs::path textFile = workDir / ("speech" + std::to_string(i) + ".txt");
@@ -197,6 +197,7 @@ rt::Result<void> speakAll(const std::string& program, const std::vector<SpeechJo
                 if (!ok && firstError.empty())
                     firstError = "espeak-ng failed on \"" + jobs[running[k].job].text + "\"";
                 running.erase(running.begin() + long(k));
+                if (progress) progress(++finished);
                 continue;
             }
             if (std::chrono::steady_clock::now() - running[k].started > std::chrono::seconds(30)) {

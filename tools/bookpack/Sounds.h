@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@ std::string findEspeak();
 /// through a file, never the command line, so no text can be read as an option. Each process gets
 /// at most 30 seconds.
 rt::Result<void> speakAll(const std::string& program, const std::vector<SpeechJob>& jobs,
-                          const std::filesystem::path& workDir);
+                          const std::filesystem::path& workDir,
+                          const std::function<void(size_t done)>& progress = {});
 
 } // namespace bookpack
