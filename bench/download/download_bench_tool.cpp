@@ -6,8 +6,9 @@
 //     WORK/served/Android/bench/L9.zip    a lesson-like zip package
 //
 // Rows: download throughput (median of RUNS, interleaved with curl -s -o), the same at a 60 frames/s
-// pace, peak resident memory growth during a download, nginx's body bytes over the missing bytes when
-// resuming after a cut at 50 %, and a whole install (download, unpack, flush) against curl + bsdtar + sync.
+// pace (the client is polled once a frame, as in the application), peak resident memory growth during a
+// download, nginx's body bytes over the missing bytes when resuming after a cut at 50 %, and a whole install
+// (download, unpack, flush) against curl + bsdtar + sync.
 
 #include <algorithm>
 #include <chrono>
@@ -189,11 +190,16 @@ int main(int argc, char** argv) {
         ourTimes.push_back(seconds(t));
         if (peakReset) rssGrowthKiB = std::max(rssGrowthKiB, statusKiB("VmHWM:") - before);
     }
-    app.saves->DeleteDLC("pkg.bin");
-    ::sync();
-    auto t = Clock::now();
-    if (!app.download(url, 1.0 / 60)) return 1;
-    double pacedTime = seconds(t);
+    std::vector<double> pacedTimes;
+    Clock::time_point t;
+    for (int r = 0; r < runs; ++r) {
+        app.saves->DeleteDLC("pkg.bin");
+        ::sync();
+        t = Clock::now();
+        if (!app.download(url, 1.0 / 60)) return 1;
+        pacedTimes.push_back(seconds(t));
+    }
+    const double pacedTime = median(pacedTimes);
 
     // Resume: the first GET is cut at 50 % by the proxy; the manager resumes from the bytes on disk.
     double resumeRatio = 0;
@@ -251,7 +257,7 @@ int main(int argc, char** argv) {
     std::printf("%-44s %10.3f %10.0f %12.2f\n", "curl -s -o (peer)", curlS, size / MiB / curlS, 1.0);
     std::printf("%-44s %10.3f %10.0f %12.2f\n", "DownloadFileManager, frames unpaced", ourS,
                 size / MiB / ourS, curlS / ourS);
-    std::printf("%-44s %10.3f %10.0f %12.2f\n", "DownloadFileManager, 60 frames/s (one run)", pacedTime,
+    std::printf("%-44s %10.3f %10.0f %12.2f\n", "DownloadFileManager, 60 frames/s", pacedTime,
                 size / MiB / pacedTime, curlS / pacedTime);
     std::printf("\n%-44s %10.1f MiB (target: under 16)\n", "peak resident memory growth",
                 double(rssGrowthKiB) / 1024);
