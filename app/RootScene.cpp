@@ -1,7 +1,13 @@
 #include "app/RootScene.h"
 
+#include "content/boot/BootDownloader.h"
 #include "content/download/DownloadFileManager.h"
+#include "content/fader/FaderCanvas.h"
+#include "content/loader/AssetBundleLoader.h"
 #include "content/saveload/SaveLoadManager.h"
+#include "core/helpers/PrefabContainer.h"
+#include "core/popups/PopupManager.h"
+#include "core/popups/PopupTemplates.h"
 #include "runtime/audio/AudioSource.h"
 #include "runtime/input/EventSystem.h"
 #include "runtime/net/DefaultClient.h"
@@ -18,6 +24,11 @@ void registerAllComponents() {
     registerConnectionComponents();
     registerSaveLoadComponents();
     registerDownloadComponents();
+    registerPopupComponents();
+    registerFaderComponents();
+    registerBootComponents();
+    rt::registerComponent<PrefabContainer>("PrefabContainer");
+    rt::registerComponent<AssetBundleLoader>("AssetBundleLoader");
 }
 
 void buildRootScene(rt::Runtime& runtime, const BookConfig& config, const std::string& dataDirOverride) {
@@ -38,5 +49,14 @@ void buildRootScene(rt::Runtime& runtime, const BookConfig& config, const std::s
     managers->add<SaveLoadManager>();
     managers->add<DBConnectionManager>().URLConnect = config.URLConnect;
     managers->add<rt::InputDispatcher>();
-    runtime.rootScene().adoptRoot(std::move(managers));
+
+    rt::Scene& root = runtime.rootScene();
+    auto& popups = managers->add<PopupManager>();
+    auto& container = managers->add<PrefabContainer>();
+    addPopupTemplates(root, container);
+    popups.popupContainer = &container;
+    managers->add<AssetBundleLoader>().faderCanvas = &root.addTemplate(makeFaderCanvasTemplate());
+    // Last: it starts the boot before its first frame, when every manager above exists.
+    managers->add<BootDownloader>().files = config.corePackages;
+    root.adoptRoot(std::move(managers));
 }

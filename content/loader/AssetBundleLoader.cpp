@@ -48,7 +48,11 @@ rt::Routine AssetBundleLoader::fade(bool in) {
         layer->destroy();
         co_return;
     }
-    co_await (in ? fader->FadeIn() : fader->FadeOut());
+    // Two statements, not a conditional: g++ 12 keeps a second copy of a routine awaited through ?:.
+    if (in)
+        co_await fader->FadeIn();
+    else
+        co_await fader->FadeOut();
 }
 
 namespace {

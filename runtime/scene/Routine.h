@@ -10,6 +10,9 @@
 //
 // Waits: nextFrame(), seconds(s), secondsRealtime(s), until(pred), endOfFrame(), waitFor(op) for any
 // object with isDone(), and another Routine or a RoutineHandle.
+//
+// Await a routine call directly, never through `?:` (`co_await (a ? f() : g())`): g++ 12 then keeps
+// a copy of the routine that still owns it, and the routine is destroyed twice.
 
 #include <coroutine>
 #include <cstdint>
