@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/base/Log.h"
-#include "tests/archive/ZipFixtures.h"
+#include "tests/support/ZipFixtures.h"
 #include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;

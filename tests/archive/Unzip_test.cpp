@@ -9,7 +9,7 @@
 
 #include "runtime/archive/ZipDirectory.h"
 #include "runtime/base/Log.h"
-#include "tests/archive/ZipFixtures.h"
+#include "tests/support/ZipFixtures.h"
 #include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;

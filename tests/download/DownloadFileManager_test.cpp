@@ -7,7 +7,7 @@
 #include <random>
 
 #include "content/download/PackageAddress.h"
-#include "tests/archive/ZipFixtures.h"
+#include "tests/support/ZipFixtures.h"
 #include "tests/download/DownloadWorld.h"
 
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "tests/archive/ZipFixtures.h"
+#include "tests/support/ZipFixtures.h"
 
 #include <cstring>
 #include <fstream>
