@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include "tests/boot/BootWorld.h"
+
+using boottest::BootWorld;
+
+namespace {
+bool bookMenuOpen(BootWorld& w) {
+    return w.runtime.findScene("BookMenu") != nullptr;
+}
+} // namespace
+
+TEST(Boot, EverythingInstalledOpensTheBookMenuWithoutARequest) {
+    BootWorld w;
+    w.preinstall("Assets");
+    w.preinstall("Music");
+    w.start();
+    ASSERT_TRUE(w.runUntil([&] { return bookMenuOpen(w); }));
+    EXPECT_EQ(w.runtime.sceneCount(), 2);
+    EXPECT_EQ(w.runtime.activeScene()->name(), "BookMenu");
+    w.runFor(1.5);
+    EXPECT_EQ(w.popup("BootPopup"), nullptr);
+    EXPECT_TRUE(w.nginx->accessLog().empty()) << "no probe, no lookup, no package";
+}
+
+TEST(Boot, OnlyTheMissingCorePackageIsFetchedThenTheMenuOpens) {
+    BootWorld w;
+    w.preinstall("Assets");
+    w.start();
+    ASSERT_TRUE(w.runUntil([&] { return bookMenuOpen(w); }));
+    EXPECT_TRUE(std::filesystem::exists(w.data() / "Music" / "readme.txt"));
+    w.nginx->waitForLogEntries(3);
+    EXPECT_GE(w.requestsFor("Music.zip"), 2) << "HEAD and GET";
+    EXPECT_EQ(w.requestsFor("Assets.zip"), 0);
+}
+
+TEST(Boot, AFreshInstallShowsProgressAndFetchesBoth) {
+    BootWorld w;
+    w.start();
+    bool sawPopup = false;
+    ASSERT_TRUE(w.runUntil([&] {
+        sawPopup |= w.popup("BootPopup") != nullptr;
+        return bookMenuOpen(w);
+    }));
+    EXPECT_TRUE(sawPopup);
+    EXPECT_TRUE(std::filesystem::exists(w.data() / "Assets" / "bookmenu"));
+    w.runFor(1.5);
+    EXPECT_EQ(w.popup("BootPopup"), nullptr) << "closed once everything is in";
+}
+
+TEST(Boot, OfflineOffersExitAndRetryAndRetryWaitsTwoSecondsThenAsksAgain) {
+    BootWorld w(/*probeReachable=*/false);
+    w.start();
+    ASSERT_TRUE(w.runUntil([&] { return w.popup("actionPopup2") != nullptr; }));
+    PopupWindow* question = w.popup("actionPopup2");
+    EXPECT_EQ(question->title->getText(), "No internet connection found!");
+    EXPECT_EQ(question->message->getText(), "Probably a network error has occurred. Do you want to retry?");
+    EXPECT_EQ(BootWorld::label(question->no.get()), "Exit");
+    EXPECT_EQ(BootWorld::label(question->yes.get()), "Retry");
+
+    question->yes->click();
+    w.runtime.frame();
+    EXPECT_EQ(w.popup("actionPopup2"), nullptr);
+    EXPECT_NE(w.popup("InfoPopup"), nullptr) << "the waiting popup during the retry";
+    w.runFor(1.9);
+    EXPECT_EQ(w.popup("actionPopup2"), nullptr);
+    ASSERT_TRUE(w.runUntil([&] { return w.popup("actionPopup2") != nullptr; }));
+    EXPECT_EQ(w.popup("InfoPopup"), nullptr);
+
+    w.popup("actionPopup2")->no->click();
+    EXPECT_TRUE(w.runtime.quitRequested());
+    EXPECT_FALSE(bookMenuOpen(w));
+}
+
+TEST(Boot, EmbeddedContentIsReadyFromItsFoldersAndAMissingFolderLeavesTheBootScreen) {
+    for (bool complete : {true, false}) {
+        BootWorld w;
+        w.config.EMBEDDED_ASSETS = true;
+        test::writeFile(w.packaged() / "Assets" / "bookmenu", w.menu);
+        if (complete) std::filesystem::create_directories(w.packaged() / "Music");
+        w.start();
+        w.runUntil([&] { return bookMenuOpen(w); }, complete ? 30 : 0.5);
+        w.runFor(1);
+        EXPECT_EQ(bookMenuOpen(w), complete);
+        EXPECT_TRUE(w.nginx->accessLog().empty()) << "embedded content never touches the network";
+    }
+}

@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include "content/fader/FaderCanvas.h"
+#include "content/loader/AssetBundleLoader.h"
+#include "runtime/audio/AudioClip.h"
+#include "runtime/audio/AudioSource.h"
+#include "settings/main/MainSettings.h"
+#include "tests/boot/BootWorld.h"
+
+using boottest::BootWorld;
+
+namespace {
+// A booted application on its book menu, with a lesson's bundle and the templates installed.
+struct Booted : BootWorld {
+    Booted() {
+        preinstall("Assets");
+        preinstall("Music");
+        test::writeFile(data() / "L1" / "lesson1", boottest::bundleBytes(dir.path(), "lesson1", "Act1"));
+        test::writeFile(data() / "L1" / "menu1", boottest::bundleBytes(dir.path(), "menu1", "LessonMenu"));
+        test::writeFile(data() / "Assets" / "templates",
+                        boottest::bundleBytes(dir.path(), "templates", "Templates"));
+        start();
+        EXPECT_TRUE(runUntil([&] { return runtime.findScene("BookMenu") != nullptr; }));
+        runFor(1.5); // the fade-out ends
+    }
+    AssetBundleLoader& loader() { return *AssetBundleLoader::Instance(); }
+    /// Starts a switch and runs frames until it is over: the display uncovered again. The bundle opens
+    /// on a worker thread, so real time must pass too.
+    void switchTo(const std::string& scene, const std::string& bundle, bool unload) {
+        loader().loadScene(scene, bundle, unload);
+        EXPECT_TRUE(runUntil([&] { return fadeLayers() == 0; }));
+    }
+    std::vector<std::string> sceneNames() {
+        std::vector<std::string> names;
+        for (int i = 0; i < runtime.sceneCount(); ++i)
+            names.push_back(runtime.scene(i)->name());
+        return names;
+    }
+    int fadeLayers() { return int(runtime.findAllComponents<FaderCanvas>(rt::Inactive::Include).size()); }
+};
+} // namespace
+
+TEST(AssetBundleLoader, AReplacingSwitchFromAnActivityPairLeavesTheRootAndTheNewScene) {
+    Booted w;
+    w.switchTo("Act1", "L1/lesson1", true);
+    w.switchTo("Templates", "Assets/templates", false);
+    EXPECT_EQ(w.sceneNames(), (std::vector<std::string>{"Root", "Act1", "Templates"}));
+    EXPECT_EQ(w.runtime.activeScene()->name(), "Templates") << "an adding switch makes its scene active";
+    w.switchTo("LessonMenu", "L1/menu1", true);
+    EXPECT_EQ(w.sceneNames(), (std::vector<std::string>{"Root", "LessonMenu"}));
+    EXPECT_EQ(w.loader().activeScene, "LessonMenu");
+    EXPECT_EQ(w.fadeLayers(), 0) << "every fade layer and cover is gone";
+    EXPECT_EQ(w.loader().loadedBundles.size(), 1u) << "the previous switch's bundles were released";
+}
+
+TEST(AssetBundleLoader, TheDisplayIsCoveredDuringASwitchAndInputIsBlocked) {
+    Booted w;
+    w.loader().loadScene("Act1", "L1/lesson1", true);
+    w.runFor(0.5);
+    auto faders = w.runtime.findAllComponents<FaderCanvas>();
+    ASSERT_FALSE(faders.empty());
+    EXPECT_TRUE(faders[0]->isFading);
+    EXPECT_TRUE(faders[0]->group()->blocksRaycasts);
+    EXPECT_NEAR(faders[0]->group()->alpha, 0.5f, 0.05f) << "a one-second fade is half way";
+    EXPECT_TRUE(w.runUntil([&] { return w.fadeLayers() == 0; }));
+    EXPECT_EQ(w.runtime.activeScene()->name(), "Act1");
+}
+
+TEST(AssetBundleLoader, AScreenThatCannotBeOpenedUncoversTheOldOneAndSaysSo) {
+    Booted w;
+    test::writeFile(w.data() / "L9" / "broken", "this is not a bundle");
+    struct Case {
+        const char* bundle;
+        const char* scene;
+    } cases[] = {{"L9/missing", "Act1"}, {"L9/broken", "Act1"}, {"L1/lesson1", "NoSuchScene"}};
+    for (auto& c : cases) {
+        rt::LogCapture log;
+        w.switchTo(c.scene, c.bundle, true);
+        EXPECT_EQ(w.sceneNames(), (std::vector<std::string>{"Root", "BookMenu"})) << c.bundle;
+        EXPECT_EQ(w.fadeLayers(), 0) << "never left covered: " << c.bundle;
+        PopupWindow* notice = w.popup("NotifyPopup");
+        ASSERT_NE(notice, nullptr) << c.bundle;
+        EXPECT_EQ(notice->info->getText(), AssetBundleLoader::kOpenFailedNotice);
+        EXPECT_TRUE(log.contains(c.bundle)) << log.text();
+        w.runFor(3.1); // the notice closes itself
+        EXPECT_EQ(w.popup("NotifyPopup"), nullptr);
+    }
+}
+
+TEST(AssetBundleLoader, SoundSetUpGivesEffectsTheirVolumeAndEverythingElseTheMusicVolume) {
+    Booted w;
+    MainSettings::Instance()->SFXVolume = 0.3f;
+    MainSettings::Instance()->musicVolume = 0.8f;
+    rt::Node& n = w.runtime.findScene("BookMenu")->addRoot("Sounds");
+    auto& click = n.addChild("Click").add<rt::AudioSource>();
+    click.setClip(rt::AudioClip::silent("fx_click", 0.2f));
+    auto& song = n.addChild("Song").add<rt::AudioSource>();
+    song.setClip(rt::AudioClip::silent("theme_fx", 1.0f));
+    auto& empty = n.addChild("Empty").add<rt::AudioSource>();
+    w.loader().soundSetUp();
+    EXPECT_EQ(click.volume(), 0.3f);
+    EXPECT_EQ(song.volume(), 0.8f);
+    EXPECT_EQ(empty.volume(), 0.8f);
+}
