@@ -3,12 +3,26 @@
 #include <algorithm>
 
 #include "runtime/scene/Runtime.h"
+#include "runtime/ui/Graphic.h"
 
 namespace rt {
 
 void CanvasGroup::setAlpha(float a) {
     alpha = std::clamp(a, 0.0f, 1.0f);
     if (Runtime::exists()) Runtime::current().markDirty();
+}
+
+void CanvasGroup::onActivated() {
+    markChanged();
+}
+void CanvasGroup::onDeactivated() {
+    markChanged();
+}
+void RectMask::onActivated() {
+    markChanged();
+}
+void RectMask::onDeactivated() {
+    markChanged();
 }
 
 bool groupsAllowInteraction(const Node& node) {

@@ -25,6 +25,10 @@ public:
     }
 
     void setAlpha(float a);
+
+protected:
+    void onActivated() override;
+    void onDeactivated() override;
 };
 
 /// Whether the canvas groups above `node` (itself included) allow interaction.
@@ -34,6 +38,10 @@ class RectMask : public Component {
 public:
     template <class V>
     void fields(V&) {}
+
+protected:
+    void onActivated() override;
+    void onDeactivated() override;
 };
 
 } // namespace rt

@@ -2,27 +2,26 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <string_view>
 
 #include "runtime/scene/Runtime.h"
 
 namespace rt {
 
-uint64_t hashFloat(uint64_t h, float f) {
-    uint32_t bits;
-    std::memcpy(&bits, &f, sizeof bits);
-    return hashMix(h, bits);
-}
-
-uint64_t hashColor(uint64_t h, Color c) {
-    return hashFloat(hashFloat(hashFloat(hashFloat(h, c.r), c.g), c.b), c.a);
-}
-
 uint64_t hashBytes(uint64_t h, const void* data, size_t size) {
-    const auto* p = static_cast<const unsigned char*>(data);
-    uint64_t x = 1469598103934665603ull;
-    for (size_t i = 0; i < size; ++i)
-        x = (x ^ p[i]) * 1099511628211ull;
-    return hashMix(h, x);
+    return hashMix(h, std::hash<std::string_view>{}(std::string_view(static_cast<const char*>(data), size)));
+}
+
+void Graphic::onActivated() {
+    markChanged();
+}
+void Graphic::onDeactivated() {
+    markChanged();
+}
+
+void markChanged() {
+    if (Runtime::exists()) Runtime::current().markDirty();
 }
 
 void Graphic::setColor(Color c) {
@@ -46,10 +45,9 @@ bool Graphic::hitLocal(Vec2 local) const {
     return node().rect().contains(local);
 }
 
-uint64_t Graphic::visualHash() const {
+uint64_t Graphic::visualHash(RectF r) const {
     uint64_t h = hashColor(0, color);
     h = hashColor(h, tint);
-    RectF r = node().rect();
     h = hashFloat(hashFloat(hashFloat(hashFloat(h, r.x), r.y), r.w), r.h);
     return h;
 }

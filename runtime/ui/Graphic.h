@@ -6,6 +6,7 @@
 // colour transition) and multiplies it without touching the content's value.
 
 #include <cstdint>
+#include <cstring>
 
 #include "runtime/base/Math.h"
 #include "runtime/base/Rect.h"
@@ -35,8 +36,10 @@ public:
     virtual void draw(Renderer& renderer, const Mat4& world, float alpha) = 0;
     /// Whether the point (in the node's local space) counts as a hit; the rectangle by default.
     virtual bool hitLocal(Vec2 local) const;
-    /// Everything that changes what this graphic draws, for noticing an unchanged frame.
-    virtual uint64_t visualHash() const;
+    /// Everything that changes what this graphic draws, for noticing an unchanged frame; `rect` is the
+    /// node's rectangle, which the UI already knows.
+    virtual uint64_t visualHash(RectF rect) const;
+    uint64_t visualHash() const { return visualHash(node().rect()); }
 
     /// The screen point in this node's local space, through the plane of its world matrix; false when
     /// the node is edge-on.
@@ -44,15 +47,30 @@ public:
 
 protected:
     Color drawColor(float alpha) const;
+    // The UI keeps a flattened copy of its trees; a graphic coming or going makes it look again.
+    void onActivated() override;
+    void onDeactivated() override;
 };
 
-/// FNV-1a style mixing for visual hashes.
+/// Marks the runtime dirty: something on screen changed.
+void markChanged();
+
+/// Cheap mixing for visual hashes (they only need to notice that something changed).
 inline uint64_t hashMix(uint64_t h, uint64_t v) {
-    h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
-    return h;
+    return (h ^ v) * 0x100000001b3ull + 0x9e3779b97f4a7c15ull;
 }
-uint64_t hashFloat(uint64_t h, float f);
-uint64_t hashColor(uint64_t h, Color c);
+inline uint64_t hashFloat(uint64_t h, float f) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return hashMix(h, bits);
+}
+inline uint64_t hashColor(uint64_t h, Color c) {
+    uint64_t a, b;
+    float rg[2] = {c.r, c.g}, ba[2] = {c.b, c.a};
+    std::memcpy(&a, rg, sizeof a);
+    std::memcpy(&b, ba, sizeof b);
+    return hashMix(hashMix(h, a), b);
+}
 uint64_t hashBytes(uint64_t h, const void* data, size_t size);
 
 } // namespace rt

@@ -24,8 +24,8 @@ void Image::setNativeSize() {
     if (Sprite* s = sprite.get()) node().setSize(s->frame.pixelSize);
 }
 
-uint64_t Image::visualHash() const {
-    uint64_t h = Graphic::visualHash();
+uint64_t Image::visualHash(RectF rect) const {
+    uint64_t h = Graphic::visualHash(rect);
     h = hashMix(h, reinterpret_cast<uintptr_t>(sprite.get()));
     h = hashMix(h, uint64_t(type) | uint64_t(fillMethod) << 4 | uint64_t(fillOrigin) << 8 |
                        uint64_t(preserveAspect) << 12 | uint64_t(fillCenter) << 13 |
@@ -48,7 +48,7 @@ void Image::draw(Renderer& renderer, const Mat4& world, float alpha) {
         renderer.drawQuad(world, r, c, tex, frame.uv);
         return;
     }
-    uint64_t key = hashColor(visualHash(), c);
+    uint64_t key = hashColor(visualHash(r), c);
     if (key != m_meshKey || m_mesh.empty()) {
         m_mesh.clear();
         if (t == Type::Simple) {

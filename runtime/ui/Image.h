@@ -51,7 +51,8 @@ public:
 
     void draw(Renderer& renderer, const Mat4& world, float alpha) override;
     bool hitLocal(Vec2 local) const override;
-    uint64_t visualHash() const override;
+    using Graphic::visualHash;
+    uint64_t visualHash(RectF rect) const override;
     AxisSizes layoutSizes(int axis) const override;
 
 private:

@@ -338,8 +338,8 @@ void InputField::onDeactivated() {
 
 // --- caret drawing ---
 
-uint64_t InputCaret::visualHash() const {
-    uint64_t h = Graphic::visualHash();
+uint64_t InputCaret::visualHash(RectF rect) const {
+    uint64_t h = Graphic::visualHash(rect);
     auto* f = node().get<InputField>();
     if (!f || !f->isFocused()) return h;
     h = hashMix(h, uint64_t(f->m_anchor) << 32 | uint64_t(f->m_focus));

@@ -131,7 +131,8 @@ public:
     }
     void draw(Renderer& renderer, const Mat4& world, float alpha) override;
     bool hitLocal(Vec2) const override { return false; }
-    uint64_t visualHash() const override;
+    using Graphic::visualHash;
+    uint64_t visualHash(RectF rect) const override;
 };
 
 } // namespace rt

@@ -8,6 +8,8 @@
 #include <climits>
 #include <cmath>
 
+#include "runtime/ui/Graphic.h"
+
 namespace rt {
 
 namespace {
@@ -21,18 +23,18 @@ bool usable(const Component* c) {
 
 // --- sizes of a node ---
 
-AxisSizes layoutSizesOf(const Node& node, int axis) {
+namespace {
+AxisSizes combine(const std::vector<std::pair<LayoutSource*, Component*>>& sources, const LayoutElement* e,
+                  int axis) {
     AxisSizes s;
-    for (int i = 0; i < node.componentCount(); ++i) {
-        Component* c = node.component(i);
-        auto* source = dynamic_cast<LayoutSource*>(c);
-        if (!source || !usable(c)) continue;
+    for (auto [source, component] : sources) {
+        if (!usable(component)) continue;
         AxisSizes o = source->layoutSizes(axis);
         s.min = std::max(s.min, o.min);
         s.preferred = std::max(s.preferred, o.preferred);
         s.flexible = std::max(s.flexible, o.flexible);
     }
-    if (auto* e = node.get<LayoutElement>(); usable(e)) {
+    if (usable(e)) {
         float min = axis == 0 ? e->minWidth : e->minHeight;
         float pref = axis == 0 ? e->preferredWidth : e->preferredHeight;
         float flex = axis == 0 ? e->flexibleWidth : e->flexibleHeight;
@@ -41,6 +43,34 @@ AxisSizes layoutSizesOf(const Node& node, int axis) {
         if (flex >= 0) s.flexible = flex;
     }
     return s;
+}
+
+std::vector<std::pair<LayoutSource*, Component*>> sourcesOf(const Node& node) {
+    std::vector<std::pair<LayoutSource*, Component*>> out;
+    for (int i = 0; i < node.componentCount(); ++i)
+        if (auto* source = dynamic_cast<LayoutSource*>(node.component(i)))
+            out.emplace_back(source, node.component(i));
+    return out;
+}
+} // namespace
+
+AxisSizes layoutSizesOf(const Node& node, int axis) {
+    return combine(sourcesOf(node), node.get<LayoutElement>(), axis);
+}
+
+AxisSizes LayoutGroup::sizesOf(const Child& c, int axis) {
+    return combine(c.sources, c.element, axis);
+}
+
+void LayoutGroup::prepare() {
+    m_children.clear();
+    for (int i = 0; i < node().childCount(); ++i) {
+        Node* c = node().child(i);
+        if (!c->activeSelf() || c->isDestroying()) continue;
+        auto* e = c->get<LayoutElement>();
+        if (usable(e) && e->ignoreLayout) continue;
+        m_children.push_back({c, e, sourcesOf(*c)});
+    }
 }
 
 float preferredSizeOf(const Node& node, int axis) {
@@ -62,29 +92,56 @@ void setSizeOnAxis(Node& node, int axis, float size) {
 namespace {
 void collectControllers(Node& n, std::vector<Node*>& out) {
     if (!n.activeInHierarchy() || n.isDestroying()) return;
-    if (usable(n.get<LayoutGroup>()) || usable(n.get<ContentSizeFitter>())) out.push_back(&n);
+    if (hasLayoutController(n)) out.push_back(&n);
     for (int i = 0; i < n.childCount(); ++i)
         collectControllers(*n.child(i), out);
 }
 } // namespace
 
-void rebuildLayoutImmediate(Node& root) {
-    static thread_local std::vector<Node*> nodes;
-    nodes.clear();
-    collectControllers(root, nodes);
-    if (nodes.empty()) return;
-    std::vector<Node*> order = nodes; // a nested rebuild (from a layout source) must not clobber ours
+bool hasLayoutController(const Node& n) {
+    for (int i = 0; i < n.componentCount(); ++i) {
+        Component* c = n.component(i);
+        if (dynamic_cast<LayoutGroup*>(c) || dynamic_cast<ContentSizeFitter*>(c)) return true;
+    }
+    return false;
+}
+
+void runLayout(const std::vector<Node*>& order) {
+    for (Node* n : order)
+        if (auto* g = n->get<LayoutGroup>(); usable(g) && n->activeInHierarchy()) g->prepare();
     for (int axis = 0; axis < 2; ++axis) {
-        for (auto it = order.rbegin(); it != order.rend(); ++it)
+        for (auto it = order.rbegin(); it != order.rend(); ++it) {
+            if (!(*it)->activeInHierarchy() || (*it)->isDestroying()) continue;
             if (auto* g = (*it)->get<LayoutGroup>(); usable(g)) g->calculate(axis);
+        }
         for (Node* n : order) {
+            if (!n->activeInHierarchy() || n->isDestroying()) continue;
             if (auto* f = n->get<ContentSizeFitter>(); usable(f)) f->fit(axis);
             if (auto* g = n->get<LayoutGroup>(); usable(g)) g->arrange(axis);
         }
     }
 }
 
+void rebuildLayoutImmediate(Node& root) {
+    std::vector<Node*> nodes; // our own: a layout source may rebuild another subtree meanwhile
+    collectControllers(root, nodes);
+    runLayout(nodes);
+}
+
 // --- group helpers ---
+
+void LayoutGroup::onActivated() {
+    markChanged();
+}
+void LayoutGroup::onDeactivated() {
+    markChanged();
+}
+void ContentSizeFitter::onActivated() {
+    markChanged();
+}
+void ContentSizeFitter::onDeactivated() {
+    markChanged();
+}
 
 std::vector<Node*> LayoutGroup::layoutChildren() const {
     std::vector<Node*> out;
@@ -132,14 +189,14 @@ void LayoutGroup::setChildPosition(Node& child, int axis, float pos) {
 
 // --- rows and columns ---
 
-AxisSizes HorizontalOrVerticalLayoutGroup::childSizes(Node& child, int axis) const {
+AxisSizes HorizontalOrVerticalLayoutGroup::childSizes(const Child& child, int axis) const {
     bool control = axis == 0 ? childControlWidth : childControlHeight;
     bool expand = axis == 0 ? childForceExpandWidth : childForceExpandHeight;
     AxisSizes s;
     if (!control) {
-        s.min = s.preferred = axisOf(child.size(), axis);
+        s.min = s.preferred = axisOf(child.node->size(), axis);
     } else {
-        s = layoutSizesOf(child, axis);
+        s = sizesOf(child, axis);
         s.preferred = std::max(s.min, s.preferred);
     }
     if (expand) s.flexible = std::max(s.flexible, 1.0f);
@@ -150,9 +207,9 @@ void HorizontalOrVerticalLayoutGroup::calculate(int axis) {
     float pad = axis == 0 ? padding.horizontal() : padding.vertical();
     bool across = m_vertical != (axis == 1);
     AxisSizes t{pad, pad, 0};
-    auto children = layoutChildren();
-    for (Node* c : children) {
-        AxisSizes s = childSizes(*c, axis);
+    const auto& children = m_children;
+    for (const Child& c : children) {
+        AxisSizes s = childSizes(c, axis);
         if (across) {
             t.min = std::max(t.min, s.min + pad);
             t.preferred = std::max(t.preferred, s.preferred + pad);
@@ -177,20 +234,22 @@ void HorizontalOrVerticalLayoutGroup::arrange(int axis) {
     float pad = axis == 0 ? padding.horizontal() : padding.vertical();
     float align = alignmentOnAxis(axis);
     bool across = m_vertical != (axis == 1);
-    auto children = layoutChildren();
+    std::vector<const Child*> children;
+    for (const Child& c : m_children)
+        children.push_back(&c);
     if (reverseArrangement) std::reverse(children.begin(), children.end());
 
     if (across) {
         float inner = size - pad;
-        for (Node* c : children) {
+        for (const Child* c : children) {
             AxisSizes s = childSizes(*c, axis);
             float required = std::clamp(inner, s.min, s.flexible > 0 ? std::max(s.min, size) : s.preferred);
             float start = startOffset(axis, required);
             if (control) {
-                setChild(*c, axis, start, required);
+                setChild(*c->node, axis, start, required);
             } else {
-                float offsetInCell = (required - axisOf(c->size(), axis)) * align;
-                setChildPosition(*c, axis, start + offsetInCell);
+                float offsetInCell = (required - axisOf(c->node->size(), axis)) * align;
+                setChildPosition(*c->node, axis, start + offsetInCell);
             }
         }
         return;
@@ -211,14 +270,14 @@ void HorizontalOrVerticalLayoutGroup::arrange(int axis) {
     }
     float minMaxLerp = 0;
     if (t.min != t.preferred) minMaxLerp = std::clamp((size - t.min) / (t.preferred - t.min), 0.0f, 1.0f);
-    for (Node* c : children) {
+    for (const Child* c : children) {
         AxisSizes s = childSizes(*c, axis);
         float childSize = lerp(s.min, s.preferred, minMaxLerp) + s.flexible * flexMultiplier;
         if (control) {
-            setChild(*c, axis, pos, childSize);
+            setChild(*c->node, axis, pos, childSize);
         } else {
-            float offsetInCell = (childSize - axisOf(c->size(), axis)) * align;
-            setChildPosition(*c, axis, pos + offsetInCell);
+            float offsetInCell = (childSize - axisOf(c->node->size(), axis)) * align;
+            setChildPosition(*c->node, axis, pos + offsetInCell);
         }
         pos += childSize + spacing;
     }
@@ -233,7 +292,7 @@ int ceilDiv(int a, int b) {
 } // namespace
 
 void GridLayoutGroup::calculate(int axis) {
-    int n = int(layoutChildren().size());
+    int n = int(m_children.size());
     int count = std::max(1, constraintCount);
     if (axis == 0) {
         int minCols = 1, prefCols = 1;
@@ -266,8 +325,7 @@ void GridLayoutGroup::calculate(int axis) {
 void GridLayoutGroup::arrange(int axis) {
     // Cells are placed once both sizes are known.
     if (axis == 0) return;
-    auto children = layoutChildren();
-    int n = int(children.size());
+    int n = int(m_children.size());
     if (n == 0) return;
     Vec2 size = node().size();
     int count = std::max(1, constraintCount);
@@ -311,8 +369,8 @@ void GridLayoutGroup::arrange(int axis) {
         }
         if (cornerX == 1) x = actualX - 1 - x;
         if (cornerY == 1) y = actualY - 1 - y;
-        setChild(*children[size_t(i)], 0, start.x + (cellSize.x + spacing.x) * float(x), cellSize.x);
-        setChild(*children[size_t(i)], 1, start.y + (cellSize.y + spacing.y) * float(y), cellSize.y);
+        setChild(*m_children[size_t(i)].node, 0, start.x + (cellSize.x + spacing.x) * float(x), cellSize.x);
+        setChild(*m_children[size_t(i)].node, 1, start.y + (cellSize.y + spacing.y) * float(y), cellSize.y);
     }
 }
 

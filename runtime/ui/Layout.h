@@ -7,6 +7,7 @@
 // top-down. Widths come first, so a wrapping text asks for its height at its final width.
 // Positions inside a group are measured from its upper left corner, inside the padding.
 
+#include <utility>
 #include <vector>
 
 #include "runtime/base/Math.h"
@@ -34,6 +35,11 @@ float preferredSizeOf(const Node& node, int axis);
 
 /// Runs the layout of `root`'s subtree now (the root keeps its own size unless it fits its content).
 void rebuildLayoutImmediate(Node& root);
+/// The same for nodes already known to carry layout groups or fitters, in tree order (the UI system
+/// keeps that list between frames).
+void runLayout(const std::vector<Node*>& controllersInTreeOrder);
+/// Whether a node carries a layout group or a content size fitter (enabled or not).
+bool hasLayoutController(const Node& node);
 
 enum class TextAnchor {
     UpperLeft,
@@ -98,14 +104,26 @@ public:
 
     /// Active children that take part (not ignoring layout), in order.
     std::vector<Node*> layoutChildren() const;
+    /// Gathers the children and what sizes them, once per layout pass (runLayout calls it).
+    void prepare();
 
 protected:
+    void onActivated() override;
+    void onDeactivated() override;
     float alignmentOnAxis(int axis) const;
     /// Start of content of `required` size along the axis, after padding and alignment.
     float startOffset(int axis, float required) const;
     static void setChild(Node& child, int axis, float pos, float size);
     static void setChildPosition(Node& child, int axis, float pos);
 
+    // The children of this pass with their size sources, looked up once instead of at every step.
+    struct Child {
+        Node* node;
+        LayoutElement* element;
+        std::vector<std::pair<LayoutSource*, Component*>> sources;
+    };
+    static AxisSizes sizesOf(const Child& c, int axis);
+    std::vector<Child> m_children;
     AxisSizes m_total[2];
 };
 
@@ -135,7 +153,7 @@ protected:
     explicit HorizontalOrVerticalLayoutGroup(bool vertical) : m_vertical(vertical) {}
 
 private:
-    AxisSizes childSizes(Node& child, int axis) const;
+    AxisSizes childSizes(const Child& child, int axis) const;
     bool m_vertical;
 };
 
@@ -192,6 +210,10 @@ public:
     }
 
     void fit(int axis);
+
+protected:
+    void onActivated() override;
+    void onDeactivated() override;
 };
 
 /// Sets one axis of a node's size, whatever its anchors.

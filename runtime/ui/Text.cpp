@@ -126,8 +126,8 @@ void Text::draw(Renderer& renderer, const Mat4& world, float alpha) {
     drawText(renderer, layout(), world, node().rect(), t);
 }
 
-uint64_t Text::visualHash() const {
-    return hashColor(layoutKey(node().rect()), tint);
+uint64_t Text::visualHash(RectF rect) const {
+    return hashColor(layoutKey(rect), tint);
 }
 
 AxisSizes Text::layoutSizes(int axis) const {

@@ -62,7 +62,8 @@ public:
     int lineOfCharacter(int index) const;
 
     void draw(Renderer& renderer, const Mat4& world, float alpha) override;
-    uint64_t visualHash() const override;
+    using Graphic::visualHash;
+    uint64_t visualHash(RectF rect) const override;
     AxisSizes layoutSizes(int axis) const override;
 
 private:

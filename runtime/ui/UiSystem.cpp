@@ -97,7 +97,7 @@ RectF UiSystem::screenArea() const {
     return {0, (s.y - h) * 0.5f, s.x, h};
 }
 
-std::vector<Canvas*> UiSystem::rootCanvases() const {
+std::vector<Canvas*> UiSystem::sortedRootCanvases() const {
     std::vector<std::pair<std::vector<int>, Canvas*>> roots;
     for (Canvas* c : Canvas::active()) {
         if (c->isDestroying() || !c->node().isLive()) continue;
@@ -118,13 +118,113 @@ std::vector<Canvas*> UiSystem::rootCanvases() const {
     return out;
 }
 
+std::vector<Canvas*> UiSystem::rootCanvases() {
+    ensureStructure();
+    return m_canvases;
+}
+
+// --- the flattened trees ---
+
+void UiSystem::ensureStructure() {
+    // Peeked, not taken: the render step decides on the same flag.
+    bool dirty = m_runtime.takeDirty();
+    if (dirty) m_runtime.markDirty();
+    if (dirty || !m_structureValid) rebuildStructure();
+}
+
+void UiSystem::flatten(Node& node, int parent) {
+    if (!node.activeInHierarchy() || node.isDestroying()) return;
+    int index = int(m_entries.size());
+    m_entries.push_back({});
+    Entry e;
+    e.node = &node;
+    e.parent = parent;
+    e.firstGraphic = int(m_graphics.size());
+    bool controller = false;
+    for (int i = 0; i < node.componentCount(); ++i) {
+        Component* c = node.component(i);
+        if (auto* g = dynamic_cast<Graphic*>(c)) {
+            m_graphics.push_back(g);
+            ++e.graphicCount;
+        } else if (auto* cg = dynamic_cast<CanvasGroup*>(c)) {
+            if (!e.group) e.group = cg;
+        } else if (auto* m = dynamic_cast<RectMask*>(c)) {
+            e.mask = m;
+        } else if (dynamic_cast<LayoutGroup*>(c) || dynamic_cast<ContentSizeFitter*>(c)) {
+            controller = true;
+        }
+    }
+    if (controller) m_controllers.back().push_back(&node);
+    m_entries[size_t(index)] = e;
+    for (int i = 0; i < node.childCount(); ++i)
+        flatten(*node.child(i), index);
+    m_entries[size_t(index)].end = int(m_entries.size());
+}
+
+void UiSystem::rebuildStructure() {
+    m_canvases = sortedRootCanvases();
+    m_entries.clear();
+    m_graphics.clear();
+    m_controllers.clear();
+    for (Canvas* c : m_canvases) {
+        m_controllers.emplace_back();
+        flatten(c->node(), -1);
+    }
+    m_structureValid = true;
+}
+
+void UiSystem::refreshTransforms() {
+    const size_t n = m_entries.size();
+    for (size_t i = 0; i < n;) {
+        Entry& e = m_entries[i];
+        const Entry* p = e.parent >= 0 ? &m_entries[size_t(e.parent)] : nullptr;
+        e.visible = e.node->activeSelf() && !e.node->isDestroying();
+        if (!e.visible) {
+            for (size_t k = i; k < size_t(e.end); ++k)
+                m_entries[k].visible = false;
+            i = size_t(e.end);
+            continue;
+        }
+        Node& n = *e.node;
+        if (!p) {
+            e.size = n.size();
+            e.world = n.worldMatrix();
+        } else {
+            // Its size from the parent's, known from the step before, without walking up the tree again.
+            Vec2 amin = n.anchorMin(), amax = n.anchorMax(), sd = n.sizeDelta();
+            e.size = {p->size.x * (amax.x - amin.x) + sd.x, p->size.y * (amax.y - amin.y) + sd.y};
+            e.world = p->world * n.localMatrix();
+        }
+        e.alpha = p ? p->alpha : 1.0f;
+        e.blocks = p ? p->blocks : true;
+        e.clipped = p && p->clipped;
+        if (e.clipped) e.clip = p->clip;
+        if (CanvasGroup* g = e.group; g && g->enabled()) {
+            e.alpha = g->ignoreParentGroups ? g->alpha : e.alpha * g->alpha;
+            if (!g->blocksRaycasts) e.blocks = false;
+        }
+        if (RectMask* m = e.mask; m && m->enabled()) {
+            RectF b = worldBounds(*e.node, e.world);
+            if (e.clipped) {
+                float x0 = std::max(b.x, e.clip.x), y0 = std::max(b.y, e.clip.y);
+                float x1 = std::min(b.x + b.w, e.clip.x + e.clip.w),
+                      y1 = std::min(b.y + b.h, e.clip.y + e.clip.h);
+                b = {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+            }
+            e.clip = b;
+            e.clipped = true;
+        }
+        ++i;
+    }
+}
+
 // --- layout step ---
 
 void UiSystem::updateCanvases() {
     connectEvents();
+    ensureStructure();
     RectF area = screenArea();
-    auto canvases = rootCanvases();
-    for (Canvas* c : canvases) {
+    for (Canvas* c : m_canvases) {
         Node& n = c->node();
         auto* scaler = n.get<CanvasScaler>();
         float f = usable(scaler) ? scaler->factorFor({area.w, area.h}) : 1.0f;
@@ -143,8 +243,8 @@ void UiSystem::updateCanvases() {
         }
         n.setPosition({area.x + area.w * 0.5f, area.y + area.h * 0.5f, 0});
     }
-    for (Canvas* c : canvases)
-        rebuildLayoutImmediate(c->node());
+    for (const auto& controllers : m_controllers)
+        runLayout(controllers);
     auto after = g_afterLayout; // a handler may activate or deactivate others
     for (AfterLayout* a : after)
         if (std::find(g_afterLayout.begin(), g_afterLayout.end(), a) != g_afterLayout.end()) a->afterLayout();
@@ -166,59 +266,52 @@ RectF worldBounds(const Node& node, const Mat4& world) {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-void UiSystem::walk(Node& node, const Mat4& parentWorld, float alpha) {
-    if (!node.activeInHierarchy() || node.isDestroying()) return;
-    Mat4 world = parentWorld * node.localMatrix();
-    for (auto* g : node.getAll<CanvasGroup>()) {
-        if (!g->enabled()) continue;
-        alpha = g->ignoreParentGroups ? g->alpha : alpha * g->alpha;
-    }
-    if (alpha <= 0) return;
-    for (int i = 0; i < node.componentCount(); ++i) {
-        auto* g = dynamic_cast<Graphic*>(node.component(i));
-        if (!usable(g)) continue;
-        m_items.push_back({DrawItem::Kind::Graphic, g, world, alpha, {}});
-        m_hash = hashMix(m_hash, g->visualHash());
-        m_hash = hashBytes(m_hash, &world, sizeof world);
-        m_hash = hashFloat(m_hash, alpha);
-    }
-    bool clip = usable(node.get<RectMask>());
-    if (clip) {
-        RectF b = worldBounds(node, world);
-        m_items.push_back({DrawItem::Kind::PushClip, nullptr, world, alpha, b});
-        m_hash = hashBytes(m_hash, &b, sizeof b);
-    }
-    for (int i = 0; i < node.childCount(); ++i)
-        walk(*node.child(i), world, alpha);
-    if (clip) {
-        m_items.push_back({DrawItem::Kind::PopClip, nullptr, world, alpha, {}});
-        m_hash = hashMix(m_hash, 0x9e37);
-    }
-}
-
-void UiSystem::buildDrawList() {
-    m_items.clear();
+uint64_t UiSystem::frameHash() const {
     RectF area = screenArea();
     Vec2 screen = screenSize();
-    m_hash = hashBytes(hashColor(0, clearColor), &area, sizeof area);
-    m_hash = hashBytes(m_hash, &screen, sizeof screen);
-    for (Canvas* c : rootCanvases()) {
-        Node& n = c->node();
-        Mat4 parentWorld = n.parent() ? n.parent()->worldMatrix() : Mat4::identity();
-        walk(n, parentWorld, 1.0f);
+    uint64_t h = hashColor(0, clearColor);
+    for (float f : {area.x, area.y, area.w, area.h, screen.x, screen.y})
+        h = hashFloat(h, f);
+    const size_t n = m_entries.size();
+    for (size_t i = 0; i < n;) {
+        const Entry& e = m_entries[i];
+        if (!e.visible || e.alpha <= 0) {
+            i = size_t(e.end);
+            continue;
+        }
+        if (e.mask && e.mask->enabled())
+            for (float f : {e.clip.x, e.clip.y, e.clip.w, e.clip.h})
+                h = hashFloat(h, f);
+        if (e.graphicCount > 0) {
+            // Drawing is orthographic: only these six entries of the matrix place anything.
+            const Mat4& w = e.world;
+            for (float f : {w.m[0][0], w.m[0][1], w.m[1][0], w.m[1][1], w.m[3][0], w.m[3][1], e.alpha})
+                h = hashFloat(h, f);
+            for (int k = 0; k < e.graphicCount; ++k) {
+                Graphic* g = m_graphics[size_t(e.firstGraphic + k)];
+                h = hashMix(h, usable(g) ? g->visualHash(e.rect()) : 0x51ull + uint64_t(k));
+            }
+        }
+        ++i;
     }
+    return h;
 }
 
 bool UiSystem::drawIfChanged() {
-    buildDrawList();
+    ensureStructure();
+    refreshTransforms();
+    uint64_t hash = frameHash();
     bool dirty = m_runtime.takeDirty();
-    if (!dirty && !m_redraw && m_hash == m_lastHash) return m_lastDrawn = false;
+    if (!dirty && !m_redraw && hash == m_lastHash) return m_lastDrawn = false;
     drawItems();
+    m_lastHash = hash;
     return true;
 }
 
 void UiSystem::draw() {
-    buildDrawList();
+    ensureStructure();
+    refreshTransforms();
+    m_lastHash = frameHash();
     drawItems();
 }
 
@@ -226,18 +319,31 @@ void UiSystem::drawItems() {
     if (!m_renderer) return;
     Renderer& r = *m_renderer;
     r.beginFrame(clearColor);
-    for (const DrawItem& item : m_items) {
-        switch (item.kind) {
-        case DrawItem::Kind::Graphic:
-            item.graphic->draw(r, item.world, item.alpha);
-            break;
-        case DrawItem::Kind::PushClip:
-            r.pushClip(item.clip);
-            break;
-        case DrawItem::Kind::PopClip:
+    std::vector<int> clipEnds; // entries whose mask is pushed, by where their subtree ends
+    const size_t n = m_entries.size();
+    for (size_t i = 0; i < n;) {
+        while (!clipEnds.empty() && size_t(clipEnds.back()) <= i) {
             r.popClip();
-            break;
+            clipEnds.pop_back();
         }
+        const Entry& e = m_entries[i];
+        if (!e.visible || e.alpha <= 0) {
+            i = size_t(e.end);
+            continue;
+        }
+        for (int k = 0; k < e.graphicCount; ++k) {
+            Graphic* g = m_graphics[size_t(e.firstGraphic + k)];
+            if (usable(g)) g->draw(r, e.world, e.alpha);
+        }
+        if (e.mask && e.mask->enabled()) {
+            r.pushClip(worldBounds(*e.node, e.world));
+            clipEnds.push_back(e.end);
+        }
+        ++i;
+    }
+    while (!clipEnds.empty()) {
+        r.popClip();
+        clipEnds.pop_back();
     }
     // The bars beside a letterboxed picture.
     RectF area = screenArea();
@@ -255,7 +361,6 @@ void UiSystem::drawItems() {
         }
     }
     r.endFrame();
-    m_lastHash = m_hash;
     m_redraw = false;
     m_lastDrawn = true;
     ++m_drawnFrames;
@@ -263,34 +368,25 @@ void UiSystem::drawItems() {
 
 // --- hits ---
 
-Node* UiSystem::hitTest(Node& node, const Mat4& parentWorld, Vec2 p) const {
-    if (!node.activeInHierarchy() || node.isDestroying()) return nullptr;
-    Mat4 world = parentWorld * node.localMatrix();
-    for (auto* g : node.getAll<CanvasGroup>())
-        if (g->enabled() && !g->blocksRaycasts) return nullptr;
-    if (usable(node.get<RectMask>()) && !worldBounds(node, world).contains(p)) return nullptr;
-    for (int i = node.childCount() - 1; i >= 0; --i)
-        if (Node* hit = hitTest(*node.child(i), world, p)) return hit;
-    Vec2 local;
-    bool haveLocal = false, edgeOn = false;
-    for (int i = node.componentCount() - 1; i >= 0; --i) {
-        auto* g = dynamic_cast<Graphic*>(node.component(i));
-        if (!usable(g) || !g->raycastTarget) continue;
-        if (!haveLocal && !edgeOn) {
-            haveLocal = Graphic::screenToLocal(world, p, local);
-            edgeOn = !haveLocal;
+Node* UiSystem::raycast(Vec2 screen) {
+    ensureStructure();
+    refreshTransforms();
+    // Reversed drawing order: later subtrees first, children before their parent.
+    for (size_t i = m_entries.size(); i-- > 0;) {
+        const Entry& e = m_entries[i];
+        if (!e.visible || !e.blocks || e.graphicCount == 0) continue;
+        if (e.clipped && !e.clip.contains(screen)) continue;
+        Vec2 local;
+        bool haveLocal = false, edgeOn = false;
+        for (int k = e.graphicCount - 1; k >= 0; --k) {
+            Graphic* g = m_graphics[size_t(e.firstGraphic + k)];
+            if (!usable(g) || !g->raycastTarget) continue;
+            if (!haveLocal && !edgeOn) {
+                haveLocal = Graphic::screenToLocal(e.world, screen, local);
+                edgeOn = !haveLocal;
+            }
+            if (haveLocal && g->hitLocal(local)) return e.node;
         }
-        if (haveLocal && g->hitLocal(local)) return &node;
-    }
-    return nullptr;
-}
-
-Node* UiSystem::raycast(Vec2 screen) const {
-    auto canvases = rootCanvases();
-    for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
-        Node& n = (*it)->node();
-        Mat4 parentWorld = n.parent() ? n.parent()->worldMatrix() : Mat4::identity();
-        if (Node* hit = hitTest(n, parentWorld, screen)) return hit;
     }
     return nullptr;
 }

@@ -6,6 +6,10 @@
 // A frame is drawn when the runtime was marked dirty (tweens, input, scene changes), when a redraw was
 // asked for (the window was exposed or resized), or when anything drawn differs from the last drawn
 // frame; otherwise drawing and presenting are skipped, so an idle screen costs almost nothing.
+//
+// The canvases' trees are kept flattened (nodes in drawing order with their graphics, groups, masks and
+// layout controllers) and flattened again only after the runtime was marked dirty, which every change of
+// activity, hierarchy or components does. Each frame then only recomputes transforms and compares.
 
 #include <cstdint>
 #include <vector>
@@ -17,7 +21,9 @@
 namespace rt {
 
 class Canvas;
+class CanvasGroup;
 class Graphic;
+class RectMask;
 class Renderer;
 
 /// A component that adjusts itself once layout has run (scroll views clamp to their content).
@@ -61,30 +67,47 @@ public:
     uint64_t drawnFrames() const { return m_drawnFrames; }
 
     /// The topmost object under a screen point that takes hits, or nullptr.
-    Node* raycast(Vec2 screen) const;
+    Node* raycast(Vec2 screen);
     /// Root canvases in drawing order.
-    std::vector<Canvas*> rootCanvases() const;
+    std::vector<Canvas*> rootCanvases();
 
 private:
-    struct DrawItem {
-        enum class Kind { Graphic, PushClip, PopClip } kind;
-        Graphic* graphic = nullptr;
+    struct Entry {
+        Node* node = nullptr;
+        int parent = -1; // entry index; -1 for a root canvas
+        int end = 0;     // one past the last entry of the subtree
+        int firstGraphic = 0, graphicCount = 0;
+        CanvasGroup* group = nullptr;
+        RectMask* mask = nullptr;
+        // Each frame:
+        bool visible = false;
+        bool blocks = true; // takes pointer hits (no group above stops them)
+        bool clipped = false;
+        RectF clip; // for hits: the masks above, intersected
         Mat4 world;
+        Vec2 size; // the node's rectangle size, worked out top-down
         float alpha = 1;
-        RectF clip;
+        RectF rect() const { return {-node->pivot().x * size.x, -node->pivot().y * size.y, size.x, size.y}; }
     };
-    void buildDrawList();
+    std::vector<Canvas*> sortedRootCanvases() const;
+    void ensureStructure();
+    void rebuildStructure();
+    void flatten(Node& node, int parent);
+    void refreshTransforms();
+    uint64_t frameHash() const;
     void drawItems();
-    void walk(Node& node, const Mat4& parentWorld, float alpha);
-    Node* hitTest(Node& node, const Mat4& parentWorld, Vec2 p) const;
     void connectEvents();
 
     Runtime& m_runtime;
     Renderer* m_renderer;
     Vec2 m_screenSize{1920, 1080};
     int m_layoutHook = 0, m_renderHook = 0;
-    std::vector<DrawItem> m_items;
-    uint64_t m_hash = 0, m_lastHash = 0;
+    std::vector<Canvas*> m_canvases;
+    std::vector<Entry> m_entries;
+    std::vector<Graphic*> m_graphics;
+    std::vector<std::vector<Node*>> m_controllers; // per canvas, in tree order
+    bool m_structureValid = false;
+    uint64_t m_lastHash = 0;
     bool m_redraw = true;
     bool m_lastDrawn = false;
     uint64_t m_drawnFrames = 0;
