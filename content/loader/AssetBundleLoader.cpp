@@ -132,8 +132,7 @@ rt::Routine AssetBundleLoader::unloadAssetBundles() {
         rt::logInfo(b->name(), " unloaded");
     }
     loadedBundles.clear();
-    // Assets nobody holds any more went with their last reference; one frame lets the frees settle.
-    co_await rt::nextFrame();
+    // Assets nobody holds any more went with their last reference: there is nothing to wait for.
 }
 
 void AssetBundleLoader::unloadBundles(const std::shared_ptr<rt::Bundle>& bundle) {
