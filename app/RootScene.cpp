@@ -4,6 +4,7 @@
 #include "content/download/DownloadFileManager.h"
 #include "content/fader/FaderCanvas.h"
 #include "content/loader/AssetBundleLoader.h"
+#include "content/menu/MenuComponents.h"
 #include "content/saveload/SaveLoadManager.h"
 #include "core/helpers/PrefabContainer.h"
 #include "core/popups/PopupManager.h"
@@ -27,6 +28,7 @@ void registerAllComponents() {
     registerPopupComponents();
     registerFaderComponents();
     registerBootComponents();
+    registerMenuComponents();
     rt::registerComponent<PrefabContainer>("PrefabContainer");
     rt::registerComponent<AssetBundleLoader>("AssetBundleLoader");
 }

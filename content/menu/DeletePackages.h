@@ -1,0 +1,83 @@
+#pragma once
+// The book menu's delete controls: DeleteGroup deletes the lessons of the group shown (as the last
+// SetGroupEvent named them), DeleteAllLessons every lesson of the menu. Both ask first, even when nothing
+// is installed; "Yes" removes each package's record, unpacked folder and file and every saved state of
+// its lesson, tells the lesson buttons to look again, and confirms with a short notice.
+
+#include <string>
+#include <vector>
+
+#include "content/menu/OwnButton.h"
+#include "core/events/Events.h"
+#include "core/popups/PopupWindow.h"
+#include "core/records/DLC.h"
+#include "runtime/scene/Component.h"
+#include "runtime/scene/Object.h"
+#include "runtime/scene/TypeRegistry.h"
+
+/// Removes each package (record, folder, file) and all saved progress of its lesson, marking the list's
+/// copies as not installed.
+void deletePackages(std::vector<DLC>& packages);
+
+class PackageDeleter : public rt::Component {
+public:
+    std::vector<DLC> files;
+    UpdateGroupEvent updateGroupEvent;
+    rt::Ref<PopupWindow> actionPopup;
+    rt::Ref<PopupWindow> notifyPopup;
+
+    /// The click sound, then the question.
+    void OnClick();
+    /// The "Yes": deletes, tells the lesson buttons, confirms.
+    void deleteAll();
+
+protected:
+    virtual std::string questionTitle() const = 0;
+    virtual std::string questionMessage() const = 0;
+    virtual std::string doneNotice() const = 0;
+
+    void onActivated() override;
+    void onDeactivated() override;
+
+private:
+    OwnButton m_button;
+};
+
+class DeleteGroup : public PackageDeleter {
+public:
+    std::string packageName; // the group's name
+
+    template <class V>
+    void fields(V&) {}
+    static void methods(rt::MethodList<DeleteGroup>& m) { m("OnClick", &DeleteGroup::OnClick); }
+
+protected:
+    std::string questionTitle() const override { return "Delete " + packageName; }
+    std::string questionMessage() const override { return "Do you want to delete " + packageName + "?"; }
+    std::string doneNotice() const override { return "Lessons deleted!"; }
+
+    void onActivated() override;
+    void onDeactivated() override;
+    void onDestroyed() override;
+
+private:
+    void onSetGroup(SetGroupEvent& e);
+};
+
+class DeleteAllLessons : public PackageDeleter {
+public:
+    rt::Ref<rt::Node> alignPanel; // the container of every lesson button
+
+    template <class V>
+    void fields(V& v) {
+        v("alignPanel", alignPanel);
+    }
+    static void methods(rt::MethodList<DeleteAllLessons>& m) { m("OnClick", &DeleteAllLessons::OnClick); }
+
+protected:
+    std::string questionTitle() const override { return "Delete all lessons"; }
+    std::string questionMessage() const override { return "Do you want to delete all lessons?"; }
+    std::string doneNotice() const override { return "All lessons deleted!"; }
+
+    void onCreated() override;
+};

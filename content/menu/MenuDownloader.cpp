@@ -1,0 +1,91 @@
+#include "content/menu/MenuDownloader.h"
+
+#include "content/boot/BootDownloader.h"
+#include "core/events/EventManager.h"
+#include "core/popups/PopupManager.h"
+#include "runtime/scene/Routine.h"
+
+namespace {
+void clickSound() {
+    EventManager::Instance().Dispatch(SoundClipEvent{});
+}
+
+void relabel(rt::Button* button, const std::string& label) {
+    if (rt::Text* text = PopupWindow::labelOf(button)) text->setText(label);
+}
+} // namespace
+
+std::string MenuDownloader::progressText(const std::string& fileName, float progress) {
+    return fileName + "  -  " + BootDownloader::progressText(progress);
+}
+
+bool MenuDownloader::installed() {
+    // The stored record, when there is one, overwrites the list's copy; when it was deleted nothing would,
+    // so the copy starts from nothing but its address, name and lesson id.
+    for (DLC& dlc : files)
+        dlc = DLC{dlc.URL, dlc.name, dlc.id};
+    return isReady();
+}
+
+void MenuDownloader::OnClick() {
+    clickSound();
+    if (installed()) {
+        whenInstalled();
+        return;
+    }
+    auto* popups = PopupManager::Instance();
+    if (!popups) return;
+    rt::Ref<MenuDownloader> self = this;
+    actionPopup = popups->popUp(
+        "ActionPopup", questionTitle(), questionMessage(),
+        [self] {
+            if (self.alive()) self->startStep();
+        },
+        true);
+    if (!actionPopup) return;
+    relabel(actionPopup->cancel.get(), "No");
+    relabel(actionPopup->yes.get(), "Yes");
+}
+
+void MenuDownloader::startStep() {
+    if (!infoPopup.alive())
+        if (auto* popups = PopupManager::Instance()) infoPopup = popups->popUp("InfoPopup", "", 0);
+    startDownload();
+}
+
+void MenuDownloader::OnDownloadStart(DownloadStartEvent&) {
+    if (infoPopup.alive()) return;
+    if (auto* popups = PopupManager::Instance()) infoPopup = popups->popUp("InfoPopup", "", 0);
+}
+
+void MenuDownloader::OnDownloadProgress(DownloadProgressEvent& e) {
+    if (infoPopup.alive() && infoPopup->info) infoPopup->info->setText(progressText(e.fileName, e.progress));
+}
+
+void MenuDownloader::OnConnectionFailed(ConnectionFailedEvent&) {
+    closeWaitingPopup();
+    auto* popups = PopupManager::Instance();
+    if (!popups) return;
+    rt::Ref<MenuDownloader> self = this;
+    actionPopup = popups->popUp(
+        "ActionPopup", "No internet connection found!",
+        "Probably a network error has occurred. Do you want to retry?",
+        [self] {
+            if (self.alive()) self->startRoutine(self->retry());
+        },
+        true);
+    // The cancel button keeps its own label and only closes.
+    if (actionPopup) relabel(actionPopup->yes.get(), "Retry");
+}
+
+rt::Routine MenuDownloader::retry() {
+    if (!infoPopup.alive())
+        if (auto* popups = PopupManager::Instance()) infoPopup = popups->popUp("InfoPopup", "", 0);
+    co_await rt::seconds(2);
+    closeWaitingPopup();
+    startDownload();
+}
+
+void MenuDownloader::closeWaitingPopup() {
+    if (infoPopup.alive()) infoPopup->destroy();
+}
