@@ -194,8 +194,9 @@ void Shell::handle(const void* event) {
     Input& in = m_events->input();
     // Window points to output pixels, y up.
     auto toScreen = [&](Uint32 windowId, int x, int y) {
+        // High-density screens have more pixels than window points.
         SDL_Window* w = SDL_GetWindowFromID(windowId);
-        int ww = 1, wh = 1;
+        int ww = 0, wh = 0;
         if (w) SDL_GetWindowSize(w, &ww, &wh);
         OutputSize out = m_renderer->outputSize();
         float sx = ww > 0 ? float(out.width) / float(ww) : 1, sy = wh > 0 ? float(out.height) / float(wh) : 1;

@@ -109,6 +109,25 @@ TEST(Pointer, TransparentObjectsAndGroupsThatDoNotBlockLetThePointerThrough) {
     EXPECT_EQ(s.h.ui.raycast(p), &back);
 }
 
+TEST(Pointer, AnAlphaThresholdLetsThePointerThroughTheTransparentPartsOfASprite) {
+    Screen s;
+    Node& back = s.h.box(s.h.canvas, "Back", {0, 0}, {400, 400});
+    Node& star = s.h.box(s.h.canvas, "Star", {0, 0}, {200, 100});
+    // Left half opaque, right half clear.
+    std::vector<uint8_t> px(4 * 2 * 4, 255);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 2; x < 4; ++x)
+            px[size_t(y * 4 + x) * 4 + 3] = 0;
+    auto* img = star.get<Image>();
+    img->setSprite(Sprite::fromTexture(Texture::fromPixels(4, 2, px, KeepAlpha::Yes)));
+    s.h.runtime.frame();
+    Vec2 c = screenCenterOf(star);
+    EXPECT_EQ(s.h.ui.raycast(c + Vec2{50, 0}), &star) << "no threshold: the whole rectangle";
+    img->alphaHitTestMinimumThreshold = 0.5f;
+    EXPECT_EQ(s.h.ui.raycast(c + Vec2{-50, 0}), &star);
+    EXPECT_EQ(s.h.ui.raycast(c + Vec2{50, 0}), &back);
+}
+
 TEST(Pointer, AQuadTurnedEdgeOnTakesNoHitsAndAHalfTurnedOneIsNarrower) {
     Screen s;
     Node& tile = s.h.box(s.h.canvas, "Tile", {0, 0}, {200, 100});
