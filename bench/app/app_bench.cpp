@@ -102,14 +102,28 @@ void BookMenuOpenLoadDraw(benchmark::State& state) {
     if (!stepUntilDrawn(*app.shell, "BookMenu")) return state.SkipWithError("the book menu did not open");
     auto& runtime = app.shell->runtime();
     std::string file = rt::platform().packagedContentPath + "/Assets/bookmenu";
+    using Clock = std::chrono::steady_clock;
+    double read = 0, live = 0, draw = 0;
+    auto ms = [](Clock::time_point a, Clock::time_point b) {
+        return std::chrono::duration<double, std::milli>(b - a).count();
+    };
     for (auto _ : state) {
+        auto t0 = Clock::now();
         auto bundle = rt::Bundle::open(file);
         if (!bundle) return state.SkipWithError(bundle.error().c_str());
         auto scene = (*bundle)->loadScene("BookMenu");
         if (!scene) return state.SkipWithError(scene.error().c_str());
+        auto t1 = Clock::now();
         runtime.loadScene(std::move(*scene), rt::LoadMode::Replace);
+        auto t2 = Clock::now();
         app.shell->step();
+        auto t3 = Clock::now();
+        read += ms(t0, t1), live += ms(t1, t2), draw += ms(t2, t3);
     }
+    double n = double(state.iterations());
+    state.counters["read_ms"] = read / n;
+    state.counters["live_ms"] = live / n;
+    state.counters["draw_ms"] = draw / n;
     runtime.shutdown();
 }
 BENCHMARK(BookMenuOpenLoadDraw)->Unit(benchmark::kMillisecond)->Iterations(20);
