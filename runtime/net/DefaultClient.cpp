@@ -40,7 +40,14 @@ void pollDefaultClientEachFrame(Runtime& runtime) {
     auto token = std::make_shared<int>(0);
     i.runtime = &runtime;
     i.token = token;
-    runtime.addHook(FramePhase::Input, [token] { defaultClient().poll(); });
+    Runtime* rt = &runtime;
+    runtime.addHook(FramePhase::Input, [token, rt] {
+        HttpClient& client = defaultClient();
+        // On the virtual clock frames cost no real time, so a transfer would seem to take forever:
+        // while one is under way, each frame gives the network a moment of real time.
+        if (rt->clock().mode() == ClockMode::Virtual && client.activeCount() > 0) client.waitForActivity(2);
+        client.poll();
+    });
 }
 
 } // namespace rt::net

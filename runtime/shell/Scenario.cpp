@@ -3,10 +3,12 @@
 #include "runtime/shell/Scenario.h"
 
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "runtime/base/Log.h"
@@ -192,9 +194,17 @@ private:
                 return failure("a timeout in seconds", l.args[2]);
             const std::string& path = l.args[0];
             auto holds = [&] { return isActive(path) == wantActive; };
+            // The timeout must pass on both clocks: the virtual one runs far ahead of real work such as a
+            // download or an unpack on a worker thread, which only real time finishes.
             double end = m_shell.runtime().clock().time() + timeout;
-            while (!holds() && m_shell.runtime().clock().time() < end && !m_shell.runtime().quitRequested())
+            auto realEnd = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
+            while (!holds() &&
+                   (m_shell.runtime().clock().time() < end || std::chrono::steady_clock::now() < realEnd) &&
+                   !m_shell.runtime().quitRequested()) {
                 frames(1);
+                if (m_shell.runtime().clock().time() >= end)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
             if (!holds())
                 return failure(path + (wantActive ? " active" : " inactive") + " within " + l.args.back() +
                                    " s",
