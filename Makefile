@@ -1,7 +1,8 @@
 # Tetradio: the two everyday commands are `make run` and `make test`.
 BUILD ?= build
 JOBS ?= $(shell nproc)
-CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTETRADIO_WERROR=ON
+# Optimised without debug info: the whole build is a third cheaper, which matters on a 2-core machine.
+CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DTETRADIO_WERROR=ON
 
 .PHONY: setup configure build run test bench format clean
 
