@@ -288,7 +288,7 @@ void IdleWindow_Cpu(benchmark::State& state) {
         scaler.referenceResolution = {kWidth, kHeight};
         if (state.range(0) > 0) buildScreen(canvas);
         shell.runtime().loadScene(std::move(scene), LoadMode::Add);
-        shell.run(0.5); // settle: the first frames draw
+        shell.run(2.5); // settle: the first frames draw, then the screen has been left alone a while
         uint64_t drawnBefore = shell.ui().drawnFrames(), framesBefore = shell.framesRun();
         rusage a{}, b{};
         getrusage(RUSAGE_SELF, &a);
@@ -305,6 +305,53 @@ void IdleWindow_Cpu(benchmark::State& state) {
     }
 }
 BENCHMARK(IdleWindow_Cpu)->Arg(0)->Arg(500)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The peer: a bare SDL window that sleeps until the next frame or an event, drawing nothing, for as long.
+void IdleWindow_BareSdl(benchmark::State& state) {
+    for (auto _ : state) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            state.SkipWithError("no display for a window");
+            return;
+        }
+        SDL_Window* w = SDL_CreateWindow("idle", 0, 0, 1280, 720, SDL_WINDOW_SHOWN);
+        SDL_Renderer* r = w ? SDL_CreateRenderer(w, -1, 0) : nullptr;
+        if (!r) {
+            state.SkipWithError("no window");
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return;
+        }
+        SDL_RenderClear(r);
+        SDL_RenderPresent(r);
+        using clock = std::chrono::steady_clock;
+        auto start = clock::now();
+        auto seconds = [&] { return std::chrono::duration<double>(clock::now() - start).count(); };
+        rusage a{}, b{};
+        getrusage(RUSAGE_SELF, &a);
+        double next = 0;
+        int frames = 0;
+        while (seconds() < 3) {
+            SDL_Event e;
+            while (SDL_PollEvent(&e)) {
+            }
+            ++frames;
+            next += 1.0 / 60;
+            for (double left = next - seconds(); left > 0; left = next - seconds())
+                SDL_WaitEventTimeout(&e, int(left * 1000) + 1);
+        }
+        double wall = seconds();
+        getrusage(RUSAGE_SELF, &b);
+        auto secs = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
+        double cpu = secs(b.ru_utime) - secs(a.ru_utime) + secs(b.ru_stime) - secs(a.ru_stime);
+        state.SetIterationTime(wall);
+        state.counters["cpu_percent"] = 100.0 * cpu / wall;
+        state.counters["frames"] = frames;
+        state.counters["drawn"] = 0;
+        SDL_DestroyRenderer(r);
+        SDL_DestroyWindow(w);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+}
+BENCHMARK(IdleWindow_BareSdl)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -19,6 +19,7 @@ fi
 frames=$("$bin" --benchmark_filter='Screen500' --benchmark_format=json --benchmark_repetitions=6 \
     --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true 2>/dev/null)
 idle=$("${run[@]}" --benchmark_filter='IdleWindow' --benchmark_format=json 2>/dev/null || true)
+# (each idle figure is one run of three seconds; on a busy machine they move by a few tenths)
 FRAMES="$frames" IDLE="$idle" WHERE="$where" python3 -c '
 import json, os
 runs = {}
@@ -36,11 +37,13 @@ ui, bare, idle = us("Screen500_UiFrame"), us("Screen500_BareSdl"), us("Screen500
 print("%-44s %12s %10s" % ("500 widgets, 1920x1080 offscreen", "us/frame", "vs bare"))
 print("%-44s %12.0f %10s" % ("bare SDL loop, same quads (peer)", bare, "1.00"))
 print("%-44s %12.0f %10.2f" % ("UI frame: update, layout, drawing", ui, ui / bare))
-print("%-44s %12.0f %10s" % ("frame with nothing changed (not drawn)", idle, "-"))
+print("%-44s %12.0f %10s" % ("unchanged frame, not drawn (mean of a run)", idle, "-"))
 print()
 print("idle window for 3 s (%s)" % os.environ["WHERE"])
-for arg, label in (("0", "empty screen"), ("500", "500 widgets")):
-    b = runs.get("IdleWindow_Cpu/%s/iterations:1/manual_time" % arg)
+for name, label in (("IdleWindow_BareSdl/iterations:1/manual_time", "bare SDL (peer)"),
+                    ("IdleWindow_Cpu/0/iterations:1/manual_time", "empty screen"),
+                    ("IdleWindow_Cpu/500/iterations:1/manual_time", "500 widgets")):
+    b = runs.get(name)
     if b is None: print("  %-20s no window could be opened" % label); continue
     print("  %-20s %5.2f %% of one core, %d frames run, %d drawn" % (label, b["cpu_percent"], b["frames"], b["drawn"]))
 '

@@ -94,7 +94,7 @@ void EventSystem::process() {
     for (const PointerInput& e : events)
         handle(e);
     // The scene may have moved under a still pointer.
-    if (events.empty() && m_pointerSeen) {
+    if (events.empty() && m_pointerSeen && (!m_moved || m_moved())) {
         updateHover(m_data.position);
         if (m_press && m_input.pointerHeld()) moveWhilePressed();
     }
@@ -138,10 +138,17 @@ void EventSystem::updateHover(Vec2 position) {
     m_hit = hit;
     refreshData();
 
-    // The new chain: the hit object and its ancestors.
-    std::vector<Node*> chain;
+    // The new chain: the hit object and its ancestors. Nothing changed: nothing to send.
+    std::vector<Node*>& chain = m_chain;
+    chain.clear();
     for (Node* n = hit; n; n = n->parent())
         chain.push_back(n);
+    if (chain.size() == m_hovered.size()) {
+        bool same = true;
+        for (size_t i = 0; i < chain.size() && same; ++i)
+            same = m_hovered[i].get() == chain[i];
+        if (same) return;
+    }
     auto inChain = [&](Node* n) { return std::find(chain.begin(), chain.end(), n) != chain.end(); };
 
     // Exit what the pointer left, deepest first.

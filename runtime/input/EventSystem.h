@@ -52,8 +52,14 @@ public:
     static EventSystem* current();
 
     Input& input() { return m_input; }
-    void setRaycaster(Raycaster raycaster) { m_raycaster = std::move(raycaster); }
+    /// `moved` tells whether anything on screen may have moved since the last frame; while it says no,
+    /// a still pointer is not looked under again.
+    void setRaycaster(Raycaster raycaster, std::function<bool()> moved = {}) {
+        m_raycaster = std::move(raycaster);
+        m_moved = std::move(moved);
+    }
     Node* raycast(Vec2 screen) const { return m_raycaster ? m_raycaster(screen) : nullptr; }
+    bool hasRaycaster() const { return bool(m_raycaster); }
 
     // --- selection ---
     Node* selected() const { return m_selected.get(); }
@@ -84,9 +90,11 @@ private:
     int m_hook = 0;
     Input m_input;
     Raycaster m_raycaster;
+    std::function<bool()> m_moved;
     PointerEventData m_data;
     Ref<Node> m_hit, m_press, m_rawPress, m_drag;
-    std::vector<Ref<Node>> m_hovered; // nodes that had enter and await exit
+    std::vector<Ref<Node>> m_hovered; // nodes that had enter and await exit, deepest first
+    std::vector<Node*> m_chain;
     Ref<Node> m_selected;
     bool m_selecting = false;
     Ref<Node> m_lastClick;

@@ -24,10 +24,11 @@ bool usable(const Component* c) {
 // --- sizes of a node ---
 
 namespace {
-AxisSizes combine(const std::vector<std::pair<LayoutSource*, Component*>>& sources, const LayoutElement* e,
-                  int axis) {
+template <class Sources>
+AxisSizes combine(const Sources& sources, int count, const LayoutElement* e, int axis) {
     AxisSizes s;
-    for (auto [source, component] : sources) {
+    for (int i = 0; i < count; ++i) {
+        auto [source, component] = sources[size_t(i)];
         if (!usable(component)) continue;
         AxisSizes o = source->layoutSizes(axis);
         s.min = std::max(s.min, o.min);
@@ -55,11 +56,12 @@ std::vector<std::pair<LayoutSource*, Component*>> sourcesOf(const Node& node) {
 } // namespace
 
 AxisSizes layoutSizesOf(const Node& node, int axis) {
-    return combine(sourcesOf(node), node.get<LayoutElement>(), axis);
+    auto sources = sourcesOf(node);
+    return combine(sources, int(sources.size()), node.get<LayoutElement>(), axis);
 }
 
 AxisSizes LayoutGroup::sizesOf(const Child& c, int axis) {
-    return combine(c.sources, c.element, axis);
+    return combine(c.sources, c.sourceCount, c.element, axis);
 }
 
 void LayoutGroup::prepare() {
@@ -69,7 +71,13 @@ void LayoutGroup::prepare() {
         if (!c->activeSelf() || c->isDestroying()) continue;
         auto* e = c->get<LayoutElement>();
         if (usable(e) && e->ignoreLayout) continue;
-        m_children.push_back({c, e, sourcesOf(*c)});
+        Child child;
+        child.node = c;
+        child.element = e;
+        for (int k = 0; k < c->componentCount() && child.sourceCount < int(child.sources.size()); ++k)
+            if (auto* source = dynamic_cast<LayoutSource*>(c->component(k)))
+                child.sources[size_t(child.sourceCount++)] = {source, c->component(k)};
+        m_children.push_back(child);
     }
 }
 
@@ -234,14 +242,13 @@ void HorizontalOrVerticalLayoutGroup::arrange(int axis) {
     float pad = axis == 0 ? padding.horizontal() : padding.vertical();
     float align = alignmentOnAxis(axis);
     bool across = m_vertical != (axis == 1);
-    std::vector<const Child*> children;
-    for (const Child& c : m_children)
-        children.push_back(&c);
-    if (reverseArrangement) std::reverse(children.begin(), children.end());
+    const size_t count = m_children.size();
+    auto childAt = [&](size_t i) { return &m_children[reverseArrangement ? count - 1 - i : i]; };
 
     if (across) {
         float inner = size - pad;
-        for (const Child* c : children) {
+        for (size_t i = 0; i < count; ++i) {
+            const Child* c = childAt(i);
             AxisSizes s = childSizes(*c, axis);
             float required = std::clamp(inner, s.min, s.flexible > 0 ? std::max(s.min, size) : s.preferred);
             float start = startOffset(axis, required);
@@ -270,7 +277,8 @@ void HorizontalOrVerticalLayoutGroup::arrange(int axis) {
     }
     float minMaxLerp = 0;
     if (t.min != t.preferred) minMaxLerp = std::clamp((size - t.min) / (t.preferred - t.min), 0.0f, 1.0f);
-    for (const Child* c : children) {
+    for (size_t i = 0; i < count; ++i) {
+        const Child* c = childAt(i);
         AxisSizes s = childSizes(*c, axis);
         float childSize = lerp(s.min, s.preferred, minMaxLerp) + s.flexible * flexMultiplier;
         if (control) {

@@ -7,6 +7,7 @@
 // top-down. Widths come first, so a wrapping text asks for its height at its final width.
 // Positions inside a group are measured from its upper left corner, inside the padding.
 
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -117,10 +118,12 @@ protected:
     static void setChildPosition(Node& child, int axis, float pos);
 
     // The children of this pass with their size sources, looked up once instead of at every step.
+    // Kept without allocating: a node has at most a few size sources (its text, image or group).
     struct Child {
-        Node* node;
-        LayoutElement* element;
-        std::vector<std::pair<LayoutSource*, Component*>> sources;
+        Node* node = nullptr;
+        LayoutElement* element = nullptr;
+        std::array<std::pair<LayoutSource*, Component*>, 4> sources{};
+        int sourceCount = 0;
     };
     static AxisSizes sizesOf(const Child& c, int axis);
     std::vector<Child> m_children;

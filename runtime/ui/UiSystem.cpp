@@ -50,10 +50,21 @@ void removeAfterLayout(AfterLayout* a) {
 UiSystem::UiSystem(Runtime& runtime, Renderer* renderer) : m_runtime(runtime), m_renderer(renderer) {
     VERIFY(!g_ui);
     g_ui = this;
-    m_layoutHook = m_runtime.addHook(FramePhase::Layout, [this] { updateCanvases(); });
+    m_layoutHook = m_runtime.addHook(FramePhase::Layout, [this] {
+        constexpr int kRestAfter = 120; // frames: two seconds at 60 per second
+        bool dirty = m_runtime.takeDirty();
+        if (dirty) m_runtime.markDirty();
+        m_resting = m_renderer && !dirty && !m_redraw && m_idleFrames > kRestAfter &&
+                    m_runtime.clock().frameCount() % 4 != 0;
+        if (!m_resting) updateCanvases();
+    });
     m_renderHook = m_runtime.addHook(FramePhase::Render, [this] {
         m_lastDrawn = false;
-        if (m_renderer) drawIfChanged();
+        if (!m_renderer) return;
+        if (!m_resting && drawIfChanged())
+            m_idleFrames = 0;
+        else
+            ++m_idleFrames;
     });
     connectEvents();
 }
@@ -70,7 +81,10 @@ UiSystem* UiSystem::current() {
 }
 
 void UiSystem::connectEvents() {
-    if (EventSystem* es = EventSystem::current()) es->setRaycaster([this](Vec2 p) { return raycast(p); });
+    // Without a renderer every frame counts as changed; with one, a frame that drew nothing moved nothing.
+    if (EventSystem* es = EventSystem::current(); es && !es->hasRaycaster())
+        es->setRaycaster([this](Vec2 p) { return raycast(p); },
+                         [this] { return !m_renderer || m_lastDrawn || m_redraw; });
 }
 
 // --- canvases ---
@@ -245,7 +259,8 @@ void UiSystem::updateCanvases() {
     }
     for (const auto& controllers : m_controllers)
         runLayout(controllers);
-    auto after = g_afterLayout; // a handler may activate or deactivate others
+    static thread_local std::vector<AfterLayout*> after;
+    after.assign(g_afterLayout.begin(), g_afterLayout.end()); // a handler may activate or deactivate others
     for (AfterLayout* a : after)
         if (std::find(g_afterLayout.begin(), g_afterLayout.end(), a) != g_afterLayout.end()) a->afterLayout();
 }

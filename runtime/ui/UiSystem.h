@@ -10,6 +10,9 @@
 // The canvases' trees are kept flattened (nodes in drawing order with their graphics, groups, masks and
 // layout controllers) and flattened again only after the runtime was marked dirty, which every change of
 // activity, hierarchy or components does. Each frame then only recomputes transforms and compares.
+// After two seconds in which nothing was drawn, a frame that was not marked dirty is compared only every
+// fourth time: a change announced with markDirty (tweens, input, texts and colours set through their
+// setters, scene changes) still shows at once, one written straight into a field within four frames.
 
 #include <cstdint>
 #include <vector>
@@ -107,6 +110,8 @@ private:
     std::vector<Graphic*> m_graphics;
     std::vector<std::vector<Node*>> m_controllers; // per canvas, in tree order
     bool m_structureValid = false;
+    int m_idleFrames = 0;   // render steps in a row that drew nothing
+    bool m_resting = false; // this frame's layout and comparison are left out
     uint64_t m_lastHash = 0;
     bool m_redraw = true;
     bool m_lastDrawn = false;

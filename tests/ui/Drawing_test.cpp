@@ -91,6 +91,21 @@ TEST(Drawing, AFrameWhereNothingChangedDrawsNothing) {
     EXPECT_EQ(s.h.ui.drawnFrames(), drawn + 10);
 }
 
+TEST(Drawing, AScreenLeftAloneStillShowsAnnouncedChangesAtOnceAndOthersWithinFourFrames) {
+    Screen s;
+    Node& box = s.h.box(s.h.canvas, "Box", {0, 0}, {100, 50}, Color::bytes(200, 30, 30));
+    s.h.runtime.runFrames(200); // more than two seconds without a change
+    uint64_t drawn = s.h.ui.drawnFrames();
+    box.get<Image>()->setColor(Color::white()); // through the setter: announced
+    s.h.runtime.frame();
+    EXPECT_EQ(s.h.ui.drawnFrames(), drawn + 1);
+    s.h.runtime.runFrames(200);
+    drawn = s.h.ui.drawnFrames();
+    box.setAnchoredPosition({30, 0}); // a field written directly
+    s.h.runtime.runFrames(4);
+    EXPECT_EQ(s.h.ui.drawnFrames(), drawn + 1);
+}
+
 TEST(Drawing, LaterSiblingsCoverEarlierOnesAndGroupsFadeTheirSubtree) {
     Screen s;
     s.h.boxAt(s.h.canvas, "Red", {10, 10, 100, 100}, Color::bytes(255, 0, 0));
