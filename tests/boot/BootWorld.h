@@ -20,6 +20,7 @@
 #include "runtime/ui/UiSystem.h"
 #include "settings/connection/ConnectionHandler.h"
 #include "tests/support/Nginx.h"
+#include "tests/support/RealTime.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/ZipFixtures.h"
 
@@ -100,13 +101,7 @@ public:
     void start() { buildRootScene(runtime, config, config.EMBEDDED_ASSETS ? "" : data().string()); }
 
     bool runUntil(const std::function<bool()>& done, double wallSeconds = 30) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(wallSeconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            rt::net::defaultClient().waitForActivity(1);
-            runtime.frame();
-        }
-        return true;
+        return test::runUntilReal(runtime, done, wallSeconds);
     }
     /// Frames for `seconds` of clock time (fades, popups' delays).
     void runFor(double seconds) { runtime.runFor(seconds); }

@@ -23,6 +23,7 @@
 #include "settings/main/MainSettings.h"
 #include "tests/support/FaultProxy.h"
 #include "tests/support/Nginx.h"
+#include "tests/support/RealTime.h"
 #include "tests/support/SceneHarness.h"
 #include "tests/support/TempDir.h"
 
@@ -118,14 +119,7 @@ public:
     /// Runs frames until `done` holds, letting real time pass while transfers wait; false after
     /// `wallSeconds` of real time.
     bool runUntil(const std::function<bool()>& done, double wallSeconds = 30) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(wallSeconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            rt::net::defaultClient().waitForActivity(2);
-            h.runtime.frame();
-            if (onFrame) onFrame();
-        }
-        return true;
+        return test::runUntilReal(h.runtime, done, wallSeconds, onFrame);
     }
     /// startDownload, then frames until the run ends (completed or failed).
     bool download(double wallSeconds = 30) {

@@ -35,6 +35,7 @@
 #include "tests/popups/PopupHarness.h"
 #include "tests/support/FaultProxy.h"
 #include "tests/support/Nginx.h"
+#include "tests/support/RealTime.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/ZipFixtures.h"
 #include "tests/ui/UiHarness.h"
@@ -215,14 +216,7 @@ public:
 
     /// Frames until `done` holds, letting real time pass while transfers wait; false after `wallSeconds`.
     bool runUntil(const std::function<bool()>& done, double wallSeconds = 30) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(wallSeconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            rt::net::defaultClient().waitForActivity(2);
-            h.runtime.frame();
-            if (onFrame) onFrame();
-        }
-        return true;
+        return test::runUntilReal(h.runtime, done, wallSeconds, onFrame);
     }
 
     /// Installs packages as an earlier run would have left them: folder, info file and stored record.
