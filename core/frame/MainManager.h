@@ -1,0 +1,58 @@
+#pragma once
+// MainManager: the abstract base of every exercise engine. It owns the check and restart cycle around
+// the engine's own judging (OnCheck) and resetting (OnRestart), publishes the score and decides
+// completion. The engine sets activityData (from the scene's SceneData) before its first frame.
+
+#include <memory>
+#include <vector>
+
+#include "core/events/Events.h"
+#include "core/frame/ActivityData.h"
+#include "core/frame/FrameEvents.h"
+#include "runtime/scene/Component.h"
+#include "runtime/scene/Object.h"
+
+namespace rt {
+class Button;
+}
+class SwitchPanel;
+
+class MainManager : public rt::Component {
+public:
+    std::vector<rt::Ref<rt::Node>> ActivityObjects;
+    std::shared_ptr<ActivityData> activityData; // shared with the scene's SceneData
+    UpdateScoreEvent updateScoreEvent;
+    ActivityCompletedEvent activityCompletedEvent;
+    NextActivityEvent nextActivityEvent;
+    SwitchEvent Switch; // the last page switch: Switch.currentItem is the visible page
+
+    void SetCheck(CheckEvent& e);
+    void SetRestart(RestartEvent& e);
+    void OnSwitch(SwitchEvent& e);
+    /// Publishes score and total. A total of 0 is a configuration error: logged, nothing published.
+    virtual void updateScore();
+    void CheckCompleted();
+
+    /// The strip's check button, looked up now: the strip's scene may have loaded after the engine's.
+    rt::Button* checkButton() const;
+    /// The pager, looked up now for the same reason.
+    SwitchPanel* switchPanel() const;
+
+    template <class V>
+    void fields(V& v) {
+        v("ActivityObjects", ActivityObjects);
+    }
+
+protected:
+    virtual void OnCheck(CheckEvent& e) = 0;
+    virtual void OnRestart(RestartEvent& e) = 0;
+    /// Runs before the first frame; engines that restore state override it and call both steps after.
+    virtual void setUp();
+
+    void onStart() override { setUp(); }
+    void onActivated() override;
+    void onDeactivated() override;
+
+private:
+    void onScoreRequest(ScoreRequestEvent& e);
+};

@@ -1,0 +1,33 @@
+#include "lessons/setup/LessonSetup.h"
+
+#include <algorithm>
+
+#include "content/loader/AssetBundleLoader.h"
+#include "content/saveload/SaveLoadManager.h"
+#include "core/storage/Storage.h"
+#include "runtime/base/Log.h"
+
+void LessonSetup::onCreated() {
+    if (lessonID.empty()) return rt::logError("Lesson ID NOT set !!");
+    SaveLoadManager* saves = SaveLoadManager::Instance();
+    if (!saves) return rt::logError("LessonSetup: no SaveLoadManager in the root scene");
+    saves->lessonID = lessonID;
+    if (bundlePath.empty()) return rt::logError("Bundle path NOT set !!");
+    if (AssetBundleLoader* loader = AssetBundleLoader::Instance()) loader->LessonBundlePath = bundlePath;
+    saves->lessonTitle = lessonTitle;
+
+    lessonData.data.clear();
+    for (const LessonObject& o : lessonObjects) {
+        ActivityData a;
+        a.sceneID = o.sceneID;
+        a.name = o.name;
+        a.totalScore = o.total;
+        a.isActivity = o.isActivity;
+        a.showOnScore = o.showOnScore;
+        lessonData.data.push_back(a);
+    }
+    numOfActs = int(std::count_if(lessonObjects.begin(), lessonObjects.end(),
+                                  [](const LessonObject& o) { return o.isActivity; }));
+    const std::string key = lessonInfoKey(lessonID);
+    if (!Storage::Instance().DataSaveExists(key)) saves->Save(key, lessonData);
+}

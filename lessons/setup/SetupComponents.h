@@ -1,0 +1,3 @@
+#pragma once
+/// Registers LessonSetup and SceneData for scene documents.
+void registerSetupComponents();
