@@ -33,10 +33,9 @@ void registerAllComponents() {
     rt::registerComponent<AssetBundleLoader>("AssetBundleLoader");
 }
 
-void buildRootScene(rt::Runtime& runtime, const BookConfig& config, const std::string& dataDirOverride) {
+std::unique_ptr<rt::Node> makeBookManagers(const BookConfig& config, const std::string& dataDirOverride) {
     ConnectionHandler::probeURL = config.probeURL;
     downloadSettings().serverPlaceholder = config.serverPlaceholder;
-    rt::net::pollDefaultClientEachFrame(runtime);
 
     // Built apart and added whole, so every manager is configured before its created moment runs:
     // the settings first (they resolve the data folder and run any reset), the bookkeeping after.
@@ -50,6 +49,12 @@ void buildRootScene(rt::Runtime& runtime, const BookConfig& config, const std::s
     settings.DEFAULT_PATH = dataDirOverride.empty() ? config.DEFAULT_PATH : dataDirOverride;
     managers->add<SaveLoadManager>();
     managers->add<DBConnectionManager>().URLConnect = config.URLConnect;
+    return managers;
+}
+
+void buildRootScene(rt::Runtime& runtime, const BookConfig& config, const std::string& dataDirOverride) {
+    rt::net::pollDefaultClientEachFrame(runtime);
+    auto managers = makeBookManagers(config, dataDirOverride);
     managers->add<rt::InputDispatcher>();
 
     rt::Scene& root = runtime.rootScene();

@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <unistd.h>
 
 #include "app/CommandLine.h"
 #include "app/RootScene.h"
+#include "app/sync/Sync.h"
 #include "core/storage/Storage.h"
 #include "runtime/base/Log.h"
 #include "runtime/base/Paths.h"
@@ -62,6 +64,17 @@ int main(int argc, char** argv) {
     platform.persistentDataPath = (rt::paths::userDataDir("tetradio") / folder).string();
     platform.packagedContentPath = (exeDir / "content").string();
     fs::create_directories(platform.persistentDataPath, ec);
+
+    if (cmd->sync) {
+        // The terminal shows the progress; the details go to the log file only.
+        rt::setLogToStderr(false);
+        SyncRequest request{cmd->syncAll, cmd->syncGroup, cmd->syncLessons, cmd->syncDelete};
+        SyncOutput output{std::cout, std::cerr, isatty(STDOUT_FILENO) != 0};
+        int status = runSync(*config, cmd->dataDir, request, output);
+        if (status == SyncFailed)
+            std::cerr << "tetradio sync: details are in " << (stateDir / "tetradio.log").string() << "\n";
+        return status;
+    }
 
     rt::ShellOptions options;
     options.title = config->BOOK_TITLE;

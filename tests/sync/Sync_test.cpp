@@ -1,0 +1,275 @@
+// tetradio sync against a real nginx serving the packed sample book; records in a real SQLite file.
+
+#include "app/sync/Sync.h"
+
+#include <map>
+#include <sstream>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "app/RootScene.h"
+#include "content/download/DownloadFileManager.h"
+#include "content/saveload/SaveLoadManager.h"
+#include "core/storage/Storage.h"
+#include "runtime/base/Log.h"
+#include "runtime/base/Platform.h"
+#include "runtime/scene/Runtime.h"
+#include "settings/connection/ConnectionHandler.h"
+#include "tests/support/Nginx.h"
+#include "tests/support/TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kBookOut = TETRADIO_BOOK_OUT;
+
+struct Progress {
+    std::string lessonID;
+    int score = 0;
+    template <class V>
+    void fields(V& v) {
+        v("lessonID", lessonID);
+        v("score", score);
+    }
+};
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+class Sync : public ::testing::Test {
+protected:
+    void SetUp() override {
+        rt::setLogToStderr(false);
+        Storage::setDatabasePath(dir / "config" / "preferences.sqlite");
+        rt::platform().kind = "Linux";
+        rt::platform().persistentDataPath = data().string();
+        downloadSettings() = DownloadSettings{};
+        nginx = std::make_unique<test::NginxServer>(kBookOut / "server");
+        auto read = loadBookConfig(kBookOut / "book.json");
+        ASSERT_TRUE(read) << read.error();
+        config = *read;
+        config.EMBEDDED_ASSETS = false;
+        config.URLConnect = nginx->baseUrl() + "lookup";
+        config.probeURL = nginx->filesUrl() + "Android/sample/update-info.txt";
+        config.DEFAULT_PATH = data().string();
+    }
+    void TearDown() override { ConnectionHandler::probeURL.clear(); }
+
+    fs::path data() const { return dir / "data"; }
+
+    Outcome sync(SyncRequest request, bool terminal = false) {
+        std::ostringstream out, err;
+        SyncOutput output{out, err, terminal, 60};
+        Outcome o;
+        o.status = runSync(config, "", request, output);
+        o.out = out.str();
+        o.err = err.str();
+        return o;
+    }
+
+    /// A later start of the application: its managers, and each lesson of the installed book menu asked
+    /// whether it is ready, as its button asks.
+    std::map<std::string, bool> readyAtStart() {
+        std::map<std::string, bool> out;
+        rt::Runtime runtime;
+        runtime.rootScene().adoptRoot(makeBookManagers(config, ""));
+        auto node = std::make_unique<rt::Node>("Button");
+        auto& button = node->add<DownloadFileManager>();
+        runtime.rootScene().adoptRoot(std::move(node));
+        runtime.frame();
+        auto catalog = readBookCatalog(data() / "Assets" / "bookmenu");
+        EXPECT_TRUE(catalog) << catalog.error();
+        if (catalog)
+            for (auto& l : catalog->lessons) {
+                button.files = l.files;
+                out[l.id] = button.isReady();
+            }
+        runtime.shutdown();
+        return out;
+    }
+    static std::string readyOnes(const std::map<std::string, bool>& ready) {
+        std::string out;
+        for (auto& [id, yes] : ready)
+            if (yes) out += (out.empty() ? "" : " ") + id;
+        return out;
+    }
+    /// Package GETs nginx served, in order ("Assets", "L1", ...).
+    std::vector<std::string> packageGets(size_t expected = 0) const {
+        std::vector<std::string> out;
+        for (auto& e : nginx->waitForLogEntries(expected))
+            if (e.method == "GET" && e.uri.ends_with(".zip")) out.push_back(fs::path(e.uri).stem().string());
+        return out;
+    }
+
+    test::IsolatedHome home;
+    test::TempDir dir;
+    std::unique_ptr<test::NginxServer> nginx;
+    BookConfig config;
+};
+
+TEST_F(Sync, AGroupInstallsExactlyItsLessonsAndTheApplicationFindsThemInstalled) {
+    Outcome o = sync({.group = 1});
+    ASSERT_EQ(o.status, SyncDone) << o.err;
+    EXPECT_EQ(o.err, "");
+    EXPECT_NE(o.out.find("installed Lesson 1: At school\n"), std::string::npos) << o.out;
+
+    EXPECT_EQ(packageGets(), (std::vector<std::string>{"Assets", "Music", "L1", "L2", "L3"}));
+    for (const char* folder : {"Assets", "Music", "L1", "L2", "L3"})
+        EXPECT_TRUE(fs::is_directory(data() / folder)) << folder;
+    EXPECT_FALSE(fs::exists(data() / "L4"));
+    EXPECT_FALSE(fs::exists(data() / "L1.zip")) << "the archive is deleted once unpacked";
+
+    EXPECT_EQ(readyOnes(readyAtStart()), "L1 L2 L3");
+    // The bookkeeping's list reached the disk: a later delete finds the records.
+    rt::Runtime runtime;
+    runtime.rootScene().adoptRoot(makeBookManagers(config, ""));
+    runtime.frame();
+    std::vector<std::string> saved = SaveLoadManager::Instance()->SavedDLC;
+    runtime.shutdown();
+    std::sort(saved.begin(), saved.end());
+    EXPECT_EQ(saved, (std::vector<std::string>{"Assets.zip", "L1.zip", "L2.zip", "L3.zip", "Music.zip"}));
+}
+
+TEST_F(Sync, DeletingALessonRemovesItsFolderRecordAndSavesAndNothingElse) {
+    ASSERT_EQ(sync({.lessons = {"L2", "L3"}}).status, SyncDone);
+    {
+        // The learner worked in both lessons.
+        rt::Runtime runtime;
+        runtime.rootScene().adoptRoot(makeBookManagers(config, ""));
+        runtime.frame();
+        SaveLoadManager& saves = *SaveLoadManager::Instance();
+        for (const char* id : {"L2", "L3"}) {
+            saves.lessonID = id;
+            saves.Save(std::string(id) + ".Info", Progress{id, 3});
+            saves.Save(std::string(id) + "Act1", Progress{id, 5});
+        }
+        runtime.shutdown();
+    }
+
+    Outcome o = sync({.lessons = {"L2"}, .remove = true});
+    ASSERT_EQ(o.status, SyncDone) << o.err;
+    EXPECT_NE(o.out.find("deleted Lesson 2: Animals"), std::string::npos) << o.out;
+
+    EXPECT_FALSE(fs::exists(data() / "L2"));
+    EXPECT_TRUE(fs::is_directory(data() / "L3"));
+    Storage& s = Storage::Instance();
+    EXPECT_FALSE(s.DataSaveExists("L2.zip"));
+    EXPECT_FALSE(s.DataSaveExists("L2.Info"));
+    EXPECT_FALSE(s.DataSaveExists("L2Act1"));
+    EXPECT_TRUE(s.DataSaveExists("L3.zip"));
+    EXPECT_TRUE(s.DataSaveExists("L3.Info"));
+    EXPECT_TRUE(s.DataSaveExists("L3Act1"));
+    EXPECT_EQ(readyOnes(readyAtStart()), "L3");
+}
+
+TEST_F(Sync, EverythingWithEverythingInstalledFetchesNothing) {
+    Outcome first = sync({.all = true}, /*terminal=*/true);
+    ASSERT_EQ(first.status, SyncDone) << first.err;
+    // The bar is redrawn in place and counts the packages of the run.
+    EXPECT_NE(first.out.find("\r"), std::string::npos);
+    EXPECT_NE(first.out.find("] 100 %  8/8\n"), std::string::npos) << first.out;
+    EXPECT_EQ(readyOnes(readyAtStart()), "L0 L1 L2 L3 L4 L5 L6 L7");
+    const size_t served = nginx->waitForLogEntries(12).size();
+    // The welcome lesson first and the holiday last, as the book menu's download-all does.
+    std::vector<std::string> gets = packageGets();
+    ASSERT_EQ(gets.size(), 10u);
+    EXPECT_EQ(gets[2], "L0");
+    EXPECT_EQ(gets.back(), "L7");
+
+    Outcome again = sync({.all = true});
+    EXPECT_EQ(again.status, SyncDone) << again.err;
+    EXPECT_NE(again.out.find("nothing to download"), std::string::npos) << again.out;
+    EXPECT_EQ(nginx->waitForLogEntries(served + 1, 300).size(), served) << "no request at all";
+}
+
+TEST_F(Sync, AnUnreachableServerIsAClearErrorAndANonZeroExit) {
+    const std::string nobody = "http://127.0.0.1:" + std::to_string(test::freeLoopbackPort()) + "/";
+    struct Case {
+        const char* what;
+        std::string probe, lookup, says;
+    } cases[] = {
+        {"no connection", nobody + "probe", config.URLConnect, "the connection check " + nobody + "probe"},
+        {"no server address", config.probeURL, nobody + "lookup", "no content server address is known"},
+    };
+    for (auto& c : cases) {
+        config.probeURL = c.probe;
+        config.URLConnect = c.lookup;
+        Outcome o = sync({.all = true});
+        EXPECT_EQ(o.status, SyncFailed) << c.what;
+        EXPECT_NE(o.err.find("cannot reach the content server: " + c.says), std::string::npos)
+            << c.what << ": " << o.err;
+        EXPECT_FALSE(fs::exists(data() / "Assets")) << c.what;
+    }
+}
+
+TEST_F(Sync, RequestsTheBookCannotAnswerAreRefused) {
+    ASSERT_EQ(sync({.lessons = {"L1"}}).status, SyncDone);
+    struct Case {
+        SyncRequest request;
+        std::string says;
+    } cases[] = {
+        {{}, "say what to sync"},
+        {{.all = true, .group = 1}, "one at a time"},
+        {{.group = 3}, "the book has no group 3 (its groups: 1, 2)"},
+        {{.lessons = {"L1", "../L1"}}, "the book has no lesson \"../L1\""},
+    };
+    for (auto& c : cases) {
+        Outcome o = sync(c.request);
+        EXPECT_EQ(o.status, SyncBadRequest) << c.says;
+        EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+    }
+    config.EMBEDDED_ASSETS = true;
+    Outcome o = sync({.all = true});
+    EXPECT_EQ(o.status, SyncBadRequest);
+    EXPECT_NE(o.err.find("ships with the application"), std::string::npos) << o.err;
+    EXPECT_EQ(packageGets(), (std::vector<std::string>{"Assets", "Music", "L1"}));
+}
+
+TEST_F(Sync, TheExecutableSyncsAndSaysWhenTheServerIsGone) {
+    nlohmann::ordered_json book = nlohmann::ordered_json::parse(test::readFile(kBookOut / "book.json"));
+    book["EMBEDDED_ASSETS"] = false;
+    book["URLConnect"] = config.URLConnect;
+    book["probeURL"] = config.probeURL;
+    const fs::path bookFile = dir / "book.json";
+    test::writeFile(bookFile, book.dump(2));
+    auto run = [&](const std::string& args) {
+        const std::string command = "env XDG_CONFIG_HOME=" + (dir / "home/config").string() +
+                                    " XDG_DATA_HOME=" + (dir / "home/data").string() +
+                                    " XDG_STATE_HOME=" + (dir / "home/state").string() + " " +
+                                    TETRADIO_EXECUTABLE + " sync --book " + bookFile.string() +
+                                    " --data-dir " + data().string() + " " + args + " >" +
+                                    (dir / "out").string() + " 2>" + (dir / "err").string();
+        int raw = std::system(command.c_str());
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    };
+    EXPECT_EQ(run("--lesson L5"), 0) << test::readFile(dir / "err");
+    EXPECT_NE(test::readFile(dir / "out").find("installed Lesson 5"), std::string::npos);
+    EXPECT_TRUE(fs::is_directory(data() / "L5"));
+
+    nginx.reset();
+    EXPECT_EQ(run("--lesson L6"), 1);
+    const std::string err = test::readFile(dir / "err");
+    EXPECT_NE(err.find("tetradio sync: cannot reach the content server"), std::string::npos) << err;
+    EXPECT_NE(err.find("details are in"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(data() / "L6"));
+}
+
+TEST_F(Sync, ABrokenBookMenuIsAClearErrorNotACrash) {
+    ASSERT_EQ(sync({.lessons = {"L1"}}).status, SyncDone);
+    const std::string good = test::readFile(data() / "Assets" / "bookmenu");
+    for (const std::string& bytes : {std::string("not a zip at all"), good.substr(0, good.size() / 2)}) {
+        test::writeFile(data() / "Assets" / "bookmenu", bytes);
+        Outcome o = sync({.all = true});
+        EXPECT_EQ(o.status, SyncFailed);
+        EXPECT_NE(o.err.find("the installed book menu cannot be read: "), std::string::npos) << o.err;
+        EXPECT_NE(o.err.find("bookmenu"), std::string::npos) << o.err;
+    }
+    EXPECT_FALSE(fs::exists(data() / "L2")) << "nothing is fetched without knowing the lessons";
+}
+
+} // namespace
