@@ -152,6 +152,7 @@ public:
     void started(const std::string& fileName) {
         m_current = nameOf(fileName);
         m_percent = -1;
+        m_quarter = 0;
         if (m_o.terminal)
             draw(0);
         else
@@ -159,7 +160,12 @@ public:
                     << std::flush;
     }
     void progress(float p) {
-        if (m_o.terminal) draw(p);
+        if (m_o.terminal) return draw(p);
+        // A log gets a line at each quarter, so a long transfer shows it is alive.
+        const int quarter = int(std::clamp(p, 0.0f, 1.0f) * 4);
+        if (quarter > m_quarter && quarter < 4)
+            m_o.out << m_current << ": " << quarter * 25 << " %\n" << std::flush;
+        m_quarter = std::max(m_quarter, quarter);
     }
     void completed(const std::string& fileName) {
         if (m_o.terminal && m_lineOpen) {
@@ -198,7 +204,7 @@ private:
     SyncOutput& m_o;
     std::map<std::string, std::string> m_names; // package file -> display name
     std::string m_current;
-    int m_done = 0, m_total = 0, m_percent = -1;
+    int m_done = 0, m_total = 0, m_percent = -1, m_quarter = 0;
     bool m_lineOpen = false;
 };
 
