@@ -7,12 +7,12 @@ using namespace rt;
 
 namespace {
 struct Field {
+    std::vector<std::string> changes, ends; // outlive the harness: its shutdown still ends the edit
     test::UiHarness h;
     Node& node = h.box(h.canvas, "Name", {0, 0}, {600, 60});
     Node& label = node.addChild("Text");
     Node& hint = node.addChild("Placeholder");
     InputField* field = nullptr;
-    std::vector<std::string> changes, ends;
     Field() {
         label.setAnchors({0, 0}, {1, 1});
         auto& t = label.add<Text>();
