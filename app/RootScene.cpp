@@ -6,9 +6,13 @@
 #include "content/loader/AssetBundleLoader.h"
 #include "content/menu/MenuComponents.h"
 #include "content/saveload/SaveLoadManager.h"
+#include "core/frame/FrameComponents.h"
 #include "core/helpers/PrefabContainer.h"
 #include "core/popups/PopupManager.h"
 #include "core/popups/PopupTemplates.h"
+#include "lessons/navigation/Navigation.h"
+#include "lessons/results/Results.h"
+#include "lessons/setup/SetupComponents.h"
 #include "runtime/audio/AudioSource.h"
 #include "runtime/input/EventSystem.h"
 #include "runtime/net/DefaultClient.h"
@@ -29,6 +33,10 @@ void registerAllComponents() {
     registerFaderComponents();
     registerBootComponents();
     registerMenuComponents();
+    registerFrameComponents();
+    registerSetupComponents();
+    registerNavigationComponents();
+    registerResultsComponents();
     rt::registerComponent<PrefabContainer>("PrefabContainer");
     rt::registerComponent<AssetBundleLoader>("AssetBundleLoader");
 }
