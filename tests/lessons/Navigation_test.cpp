@@ -44,7 +44,24 @@ struct OpenLesson : LessonWorld {
             scenes.push_back(std::move(act));
         }
         scenes.push_back(std::make_unique<rt::Scene>("Score"));
+        auto act1 = activityScene("Act1");
+        act1->findComponent<SceneData>(rt::Inactive::Include)->templateName = "Templates";
+        rt::Node& controls = act1->addRoot("Controls");
+        for (const char* name : {"ToMenu", "ToBack", "Vocabulary"}) {
+            rt::Node& n = controls.addChild(name);
+            n.add<rt::Button>();
+            if (name == std::string("ToMenu")) n.add<ToMenu>();
+            if (name == std::string("ToBack")) n.add<ToBack>();
+            if (name == std::string("Vocabulary")) n.add<SceneLoader>().sceneName = "Vocabulary";
+        }
+        scenes.push_back(std::move(act1));
+        scenes.push_back(std::make_unique<rt::Scene>("Vocabulary"));
         writeLessonBundle(dir / "data", "L1", std::move(scenes));
+        rt::BundleWriter templates("templates");
+        rt::Scene strip("Templates");
+        strip.addRoot("Strip");
+        EXPECT_TRUE(templates.addScene(strip).ok());
+        EXPECT_TRUE(templates.write(dir / "data" / "Assets" / "templates").ok());
         go("LessonMenu");
     }
     void go(const std::string& scene) {
@@ -100,6 +117,37 @@ TEST(NextAct, IsClickableAtOnceForAnActivityJudgedInAnEarlierVisit) {
     w.nextButton().click();
     w.shown("Score");
     EXPECT_EQ(w.loader->activeScene, "Score");
+}
+
+TEST(SceneData, LoadsItsTemplateBesideTheActivityAndKeepsTheActivitysName) {
+    OpenLesson w;
+    w.go("Act1");
+    w.settle([&] { return w.h.runtime.findScene("Templates") != nullptr; });
+    ASSERT_EQ(w.h.runtime.sceneCount(), 3);
+    EXPECT_EQ(w.h.runtime.scene(2)->name(), "Templates");
+    SceneData* data = w.h.runtime.findComponent<SceneData>();
+    EXPECT_EQ(data->sceneID, "Act1");
+    ASSERT_TRUE(data->activityData);
+    EXPECT_EQ(data->activityData->totalScore, 5);
+}
+
+TEST(Navigation, MenuBackAndEntryButtonsOpenTheirScreensInTheLessonsBundle) {
+    struct Case {
+        const char* control;
+        bool favouriteIsOn;
+        const char* opens;
+    };
+    for (Case c : {Case{"ToMenu", false, "LessonMenu"},
+                   {"ToBack", false, "LessonMenu"},
+                   {"ToBack", true, "Vocabulary"},
+                   {"Vocabulary", false, "Vocabulary"}}) {
+        OpenLesson w;
+        w.settings->favouriteIsOn = c.favouriteIsOn;
+        w.go("Act1");
+        w.h.runtime.findPath(std::string("Controls/") + c.control)->get<rt::Button>()->click();
+        w.settle([&] { return w.loader->activeScene == c.opens && w.h.runtime.scene(1)->name() == c.opens; });
+        EXPECT_EQ(w.h.runtime.scene(1)->name(), c.opens) << c.control;
+    }
 }
 
 TEST(ResetLesson, YesDeletesTheLessonsProgressAndReopensAFreshMenu) {
