@@ -29,5 +29,14 @@ void LessonSetup::onCreated() {
     numOfActs = int(std::count_if(lessonObjects.begin(), lessonObjects.end(),
                                   [](const LessonObject& o) { return o.isActivity; }));
     const std::string key = lessonInfoKey(lessonID);
-    if (!Storage::Instance().DataSaveExists(key)) saves->Save(key, lessonData);
+    Storage& storage = Storage::Instance();
+    if (!storage.DataSaveExists(key)) return saves->Save(key, lessonData);
+    // A record that cannot be read would stop every activity of the lesson: start it afresh instead.
+    try {
+        LessonData stored;
+        storage.LoadData(key, stored);
+    } catch (const StorageError& e) {
+        rt::logError("the record of lesson ", lessonID, " cannot be read (", e.what(), "); it starts afresh");
+        saves->Save(key, lessonData);
+    }
 }

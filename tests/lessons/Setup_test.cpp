@@ -85,3 +85,12 @@ TEST(LessonSetup, MissingIdOrBundleStopsTheSetUp) {
         EXPECT_FALSE(Storage::Instance().DataSaveExists(lessonInfoKey(c.id)));
     }
 }
+
+TEST(LessonSetup, AnUnreadableRecordIsReplacedByAFreshOneWithALogLine) {
+    LessonWorld w;
+    Storage::Instance().SetString(lessonInfoKey("L1"), "{\"data\": [{\"score\": \"lots\"");
+    rt::LogCapture log;
+    w.openMenu(sampleLesson());
+    EXPECT_TRUE(log.contains("the record of lesson L1 cannot be read")) << log.text();
+    EXPECT_EQ(w.stored().data.size(), 3u);
+}
