@@ -74,7 +74,10 @@ void MainManager::updateScore() {
 
 void MainManager::onScoreRequest(ScoreRequestEvent&) {
     // Quietly: an engine without its record yet has nothing to show, and that is not an error here.
-    if (activityData && activityData->totalScore != 0) updateScore();
+    if (!activityData || activityData->totalScore == 0) return;
+    updateScore();
+    // A strip that missed the completion (a finished activity opened again) must not offer Check.
+    if (activityData->isCompleted) EventManager::Instance().Dispatch(activityCompletedEvent);
 }
 
 rt::Button* MainManager::checkButton() const {

@@ -13,6 +13,16 @@ TEST(ActivityFrame, TheStripShowsTheScoreTheEngineHadPublishedBeforeItAppeared) 
     w.h.runtime.loadScene(w.templates(), rt::LoadMode::Add);
     w.h.runtime.frame();
     EXPECT_EQ(w.score(), "2/5");
+    ControlPanel* late = w.h.runtime.scene(w.h.runtime.sceneCount() - 1)->findComponent<ControlPanel>();
+    EXPECT_EQ(late->scoreText->getText(), "2/5");
+    EXPECT_TRUE(late->checkButton->isInteractable());
+    // A finished activity opened again: the late strip does not offer Check.
+    w.check(5);
+    w.h.runtime.loadScene(w.templates(), rt::LoadMode::Add);
+    w.h.runtime.frame();
+    late = w.h.runtime.scene(w.h.runtime.sceneCount() - 1)->findComponent<ControlPanel>();
+    EXPECT_EQ(late->scoreText->getText(), "5/5");
+    EXPECT_FALSE(late->checkButton->isInteractable());
     EXPECT_EQ(w.engine->checkButton(), w.h.runtime.findComponent<ControlPanel>()->checkButton.get());
 }
 
