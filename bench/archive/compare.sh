@@ -16,29 +16,10 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/tetradio-unzip-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 runs=5
 MiB=$((1 << 20))
-total=$((200 * MiB))
-media_total=$((160 * MiB))
-text_total=$((total - media_total))
 
-# The package: 240 media files of uneven sizes and 60 text pages.
+source "$(dirname "$0")/../lesson-package.sh"
+make_lesson_package "$work" "$work/L9.zip"
 src="$work/src/L9"
-mkdir -p "$src/text"
-weights=0
-for i in $(seq 1 240); do weights=$((weights + i % 7 + 1)); done
-left=$media_total
-for i in $(seq 1 240); do
-    dir="$src/media/$((i % 12))"
-    mkdir -p "$dir"
-    size=$((media_total * (i % 7 + 1) / weights))
-    ((i == 240)) && size=$left
-    left=$((left - size))
-    head -c "$size" /dev/urandom >"$dir/asset$i.png"
-done
-seq 1 2000000 | sed 's/.*/{"line": &, "lesson": 9, "word": "example", "λέξη": "παράδειγμα"}/' |
-    head -c "$text_total" >"$work/text" || true # head closes the pipe early
-split -n l/60 -d -a 2 --additional-suffix=.json "$work/text" "$src/text/page"
-rm "$work/text"
-(cd "$work/src" && zip -q -r "$work/L9.zip" L9)
 files=$(find "$src" -type f | wc -l)
 bytes=$(find "$src" -type f -printf '%s\n' | awk '{s += $1} END {print s}')
 echo "package: $files files, $((bytes / MiB)) MiB unpacked, $(($(stat -c %s "$work/L9.zip") / MiB)) MiB zipped"

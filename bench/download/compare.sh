@@ -25,27 +25,8 @@ mkdir -p "$served"
 # The large package: bytes that do not compress, as media are.
 head -c $((512 * MiB)) /dev/urandom >"$served/pkg.bin"
 
-# The lesson-like package: 240 media files of uneven sizes and 60 text pages under its own folder.
-src="$work/src/L9"
-mkdir -p "$src/text"
-media_total=$((160 * MiB))
-text_total=$((40 * MiB))
-weights=0
-for i in $(seq 1 240); do weights=$((weights + i % 7 + 1)); done
-left=$media_total
-for i in $(seq 1 240); do
-    dir="$src/media/$((i % 12))"
-    mkdir -p "$dir"
-    size=$((media_total * (i % 7 + 1) / weights))
-    ((i == 240)) && size=$left
-    left=$((left - size))
-    head -c "$size" /dev/urandom >"$dir/asset$i.png"
-done
-seq 1 2000000 | sed 's/.*/{"line": &, "lesson": 9, "word": "example", "λέξη": "παράδειγμα"}/' |
-    head -c "$text_total" >"$work/text" || true # head closes the pipe early
-split -n l/60 -d -a 2 --additional-suffix=.json "$work/text" "$src/text/page"
-rm "$work/text"
-(cd "$work/src" && zip -q -r "$served/L9.zip" L9)
+source "$(dirname "$0")/../lesson-package.sh"
+make_lesson_package "$work" "$served/L9.zip"
 
 "$tool" "$work" "$runs"
 
