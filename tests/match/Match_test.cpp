@@ -1,0 +1,231 @@
+// The matching engine on a headless board: tiles with covers, a container with its content node, the pair
+// template, and a SceneData whose record is stored in a real SQLite file.
+
+#include <gtest/gtest.h>
+
+#include "activities/match/Match.h"
+#include "core/events/EventManager.h"
+#include "core/storage/Storage.h"
+#include "lessons/setup/SceneData.h"
+#include "runtime/base/Log.h"
+#include "runtime/scene/Runtime.h"
+#include "runtime/scene/Scene.h"
+#include "runtime/scene/Tween.h"
+#include "runtime/ui/CanvasGroup.h"
+#include "runtime/ui/Image.h"
+#include "runtime/ui/UiComponents.h"
+#include "tests/support/SceneHarness.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+const rt::Color kCorrect = rt::Color::bytes(0, 200, 0);
+
+class MatchWorld {
+public:
+    /// One primary and one secondary tile per id, laid out in a row.
+    explicit MatchWorld(std::vector<int> ids) {
+        rt::setLogToStderr(false);
+        rt::registerUiComponents(); // pair copies carry their image
+        registerMatchComponents();
+        auto scene = std::make_unique<rt::Scene>("Act1");
+        rt::Node& board = scene->addRoot("Board");
+        sd = &board.addChild("Context").add<SceneData>();
+        sd->templateName.clear();
+        engine = &board.add<Match>();
+        engine->correctColor = kCorrect;
+        auto prefab = std::make_unique<rt::Node>("Pair");
+        prefab->add<Pair>();
+        prefab->add<rt::Image>();
+        engine->prefabPair = NodeRef(&scene->addTemplate(std::move(prefab)));
+        float x = 0;
+        for (int id : ids)
+            for (bool primary : {true, false}) {
+                rt::Node& tile = board.addChild((primary ? "P" : "S") + std::to_string(id));
+                tile.setLocalPosition({x += 100, 50, 0});
+                tile.addChild("Face");
+                rt::Node& cover = tile.addChild("Cover");
+                cover.add<hidder>();
+                cover.add<rt::Image>();
+                cover.add<rt::CanvasGroup>();
+                Single& s = tile.add<Single>();
+                s.pairId = id;
+                s.primary = primary;
+                engine->ActivityObjects.emplace_back(&tile);
+            }
+        rt::Node& box = board.addChild("Container");
+        box.setLocalPosition({0, -400, 0});
+        container = &box.add<PairContainer>();
+        content = &box.addChild("Viewport").addChild("Content");
+        engine->pairContainer = NodeRef(content);
+        h.runtime.loadScene(std::move(scene), rt::LoadMode::Add);
+        // No lesson menu here: the context is filled in by hand before the engine's first frame.
+        sd->lessonID = "L1";
+        sd->sceneID = "Act1";
+        sd->activityData = std::make_shared<ActivityData>();
+        sd->activityData->sceneID = "Act1";
+        sd->activityData->totalScore = 3;
+        settle();
+    }
+    ~MatchWorld() { h.runtime.shutdown(); }
+
+    void settle() {
+        h.runtime.frame();
+        for (int i = 0; i < 2000 && h.runtime.tweens().count() > 0; ++i)
+            h.runtime.frame();
+        h.runtime.frame();
+    }
+    rt::Node* tile(const std::string& name) const {
+        for (auto& t : engine->ActivityObjects)
+            if (t->name() == name) return t.get();
+        return nullptr;
+    }
+    void press(const std::string& name) {
+        rt::PointerEventData e;
+        tile(name)->get<Single>()->onPointerDown(e);
+    }
+    void pair(const std::string& a, const std::string& b) {
+        press(a);
+        press(b);
+        settle();
+    }
+    void check() { EventManager::Instance().Dispatch(CheckEvent{}); }
+    void restart() { EventManager::Instance().Dispatch(RestartEvent{}); }
+    int score() const { return sd->activityData->score; }
+
+    test::SceneHarness h;
+    SceneData* sd = nullptr;
+    Match* engine = nullptr;
+    PairContainer* container = nullptr;
+    rt::Node* content = nullptr;
+};
+
+class MatchTest : public ::testing::Test {
+protected:
+    MatchTest() { Storage::setDatabasePath(dir / "preferences.sqlite"); }
+    test::IsolatedHome home;
+    test::TempDir dir;
+};
+
+void expectHome(MatchWorld& w, const std::string& name) {
+    rt::Node* t = w.tile(name);
+    Single* s = t->get<Single>();
+    EXPECT_EQ(t->parent()->name(), "Board") << name;
+    EXPECT_NEAR(t->localPosition().x, s->startPosition.x, 0.01f) << name;
+    EXPECT_NEAR(t->localPosition().y, s->startPosition.y, 0.01f) << name;
+    EXPECT_TRUE(s->enabled()) << name;
+    EXPECT_FALSE(s->selected) << name;
+}
+
+TEST_F(MatchTest, CheckCountsMatchingPairsSavesThemNewestFirstAndSendsTheWrongPairHome) {
+    MatchWorld w({1, 2, 3, 4});
+    w.pair("P1", "S1");
+    w.pair("S2", "P2"); // the primary tile goes first whichever is pressed first
+    w.pair("P3", "S4");
+    ASSERT_EQ(w.content->childCount(), 3);
+    EXPECT_EQ(w.content->child(0)->child(0)->name(), "P3");
+
+    w.check();
+    EXPECT_EQ(w.score(), 2);
+    EXPECT_EQ(w.engine->Save.correctPairID, (std::vector<int>{2, 1}));
+    w.settle();
+    EXPECT_EQ(w.engine->listOfPairs.size(), 2u);
+    EXPECT_EQ(w.content->childCount(), 2);
+    for (int i = 0; i < w.content->childCount(); ++i) {
+        ASSERT_TRUE(w.content->child(i)->get<rt::Image>());
+        EXPECT_EQ(w.content->child(i)->get<rt::Image>()->color, kCorrect);
+        EXPECT_FALSE(w.content->child(i)->get<Pair>()->enabled());
+    }
+    expectHome(w, "P3");
+    expectHome(w, "S4");
+
+    w.check(); // judged anew, not added to the old score
+    EXPECT_EQ(w.score(), 2);
+}
+
+TEST_F(MatchTest, PressingTwoPrimaryTilesShakesTheSecondAndPressingAChosenTileAgainReturnsIt) {
+    MatchWorld w({1, 2});
+    w.press("P1");
+    w.press("P2");
+    EXPECT_EQ(w.engine->currentPair->childCount(), 1);
+    EXPECT_EQ(w.tile("P2")->parent()->name(), "Board");
+    w.settle();
+    w.press("P1");
+    EXPECT_EQ(w.tile("P1")->parent()->name(), "Board");
+    EXPECT_FALSE(w.tile("P1")->get<Single>()->selected);
+    EXPECT_EQ(w.tile("P1")->child(1)->get<rt::CanvasGroup>()->alpha, 1.0f);
+}
+
+TEST_F(MatchTest, CheckAndRestartAreIgnoredWhileAPairIsStillFlying) {
+    MatchWorld w({1, 2});
+    w.press("P1");
+    w.press("S1");
+    w.h.runtime.frame();
+    ASSERT_GT(w.h.runtime.tweens().count(), 0);
+    w.check();
+    EXPECT_EQ(w.score(), 0);
+    EXPECT_TRUE(w.engine->Save.correctPairID.empty());
+    w.restart();
+    EXPECT_EQ(w.engine->listOfPairs.size(), 1u);
+    w.settle();
+    w.check();
+    EXPECT_EQ(w.score(), 1);
+}
+
+TEST_F(MatchTest, RestartBreaksUpEveryPairEmptiesTheSaveAndStartsAFreshPair) {
+    MatchWorld w({1, 2, 3});
+    w.pair("P1", "S1");
+    w.pair("P2", "S3");
+    w.check();
+    w.settle();
+    w.restart();
+    EXPECT_TRUE(w.engine->Save.correctPairID.empty());
+    EXPECT_TRUE(w.engine->listOfPairs.empty());
+    w.settle();
+    EXPECT_EQ(w.content->childCount(), 0);
+    ASSERT_TRUE(w.engine->currentPair);
+    EXPECT_EQ(w.engine->currentPair->childCount(), 0);
+    for (const char* name : {"P1", "S1", "P2", "S2", "P3", "S3"})
+        expectHome(w, name);
+    EXPECT_EQ(w.score(), 0);
+}
+
+TEST_F(MatchTest, ReopeningRebuildsSavedPairsAndIdsOfNoTileRestoreNothing) {
+    {
+        MatchWorld w({1, 2, 3});
+        w.pair("P1", "S1");
+        w.pair("P3", "S3");
+        w.check();
+        w.settle();
+        w.engine->Save.correctPairID.push_back(99); // an id no tile carries
+    }
+    MatchWorld w({1, 2, 3});
+    EXPECT_EQ(w.engine->Save.correctPairID, (std::vector<int>{3, 1, 99}));
+    ASSERT_EQ(w.engine->listOfPairs.size(), 2u);
+    ASSERT_EQ(w.content->childCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        rt::Node* p = w.content->child(i);
+        EXPECT_EQ(p->childCount(), 2);
+        EXPECT_TRUE(p->get<Pair>()->IsCorrect);
+        EXPECT_FALSE(p->get<Pair>()->enabled());
+        EXPECT_EQ(p->get<rt::Image>()->color, kCorrect);
+    }
+    for (const char* name : {"P1", "S1", "P3", "S3"})
+        EXPECT_FALSE(w.tile(name)->get<Single>()->enabled()) << name;
+    expectHome(w, "P2");
+    expectHome(w, "S2");
+}
+
+TEST_F(MatchTest, TheShuffleGivesEveryTileADistinctLayoutPosition) {
+    MatchWorld w({1, 2, 3});
+    std::vector<float> homes, layout;
+    for (auto& t : w.engine->ActivityObjects) {
+        homes.push_back(t->get<Single>()->startPosition.x);
+        layout.push_back(t->get<Single>()->initPosition.x);
+    }
+    std::sort(homes.begin(), homes.end());
+    std::sort(layout.begin(), layout.end());
+    EXPECT_EQ(homes, layout);
+}
+
+} // namespace
