@@ -1,5 +1,6 @@
 #include "app/RootScene.h"
 
+#include "activities/match/Match.h"
 #include "content/boot/BootDownloader.h"
 #include "content/download/DownloadFileManager.h"
 #include "content/fader/FaderCanvas.h"
@@ -37,6 +38,7 @@ void registerAllComponents() {
     registerSetupComponents();
     registerNavigationComponents();
     registerResultsComponents();
+    registerMatchComponents();
     rt::registerComponent<PrefabContainer>("PrefabContainer");
     rt::registerComponent<AssetBundleLoader>("AssetBundleLoader");
 }

@@ -35,6 +35,9 @@ void Match::setUp() {
     SD = SceneData::find(runtime());
     if (SD && SD->activityData) activityData = SD->activityData;
     if (!SD) rt::logError(name(), ": no SceneData in the scene; progress is not saved");
+    // Taken now: the context's component may be gone by the time this engine is destroyed.
+    if (SD) m_saveKey = SD->lessonID + SD->sceneID;
+    m_enableSave = SD && SD->enableSave;
     if (!saveKey().empty()) {
         if (SaveLoadManager* saves = SaveLoadManager::Instance())
             saves->Load(saveKey(), Save);
@@ -52,7 +55,7 @@ void Match::setUp() {
 }
 
 void Match::onDestroyed() {
-    if (!SD || !SD->enableSave || saveKey().empty()) return;
+    if (!m_enableSave || saveKey().empty()) return;
     if (SaveLoadManager* saves = SaveLoadManager::Instance())
         saves->Save(saveKey(), Save);
     else

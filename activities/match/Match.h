@@ -72,6 +72,8 @@ protected:
 
 private:
     std::string saveKey() const;
+    std::string m_saveKey;
+    bool m_enableSave = false;
     void newPair();
 };
 
