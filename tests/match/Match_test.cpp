@@ -5,12 +5,14 @@
 
 #include "activities/match/Match.h"
 #include "core/events/EventManager.h"
+#include "core/frame/ControlPanel.h"
 #include "core/storage/Storage.h"
 #include "lessons/setup/SceneData.h"
 #include "runtime/base/Log.h"
 #include "runtime/scene/Runtime.h"
 #include "runtime/scene/Scene.h"
 #include "runtime/scene/Tween.h"
+#include "runtime/ui/Button.h"
 #include "runtime/ui/CanvasGroup.h"
 #include "runtime/ui/Image.h"
 #include "runtime/ui/UiComponents.h"
@@ -214,6 +216,45 @@ TEST_F(MatchTest, ReopeningRebuildsSavedPairsAndIdsOfNoTileRestoreNothing) {
         EXPECT_FALSE(w.tile(name)->get<Single>()->enabled()) << name;
     expectHome(w, "P2");
     expectHome(w, "S2");
+}
+
+TEST_F(MatchTest, HoverFadesAndTurnsTheCoverBackAndForthExceptOnASelectedTile) {
+    MatchWorld w({1, 2});
+    Single* s = w.tile("P1")->get<Single>();
+    s->rotateEffect = true;
+    rt::Node* cover = w.tile("P1")->child(1);
+    cover->setLocalEuler({10, 0, 5});
+    rt::PointerEventData e;
+    s->onPointerEnter(e);
+    w.settle();
+    EXPECT_NEAR(cover->get<rt::CanvasGroup>()->alpha, 0, 1e-3);
+    EXPECT_NEAR(cover->localEuler().y, 90, 1e-2);
+    EXPECT_NEAR(cover->localEuler().x, 10, 1e-4); // the other angles are kept
+    s->onPointerExit(e);
+    w.settle();
+    EXPECT_NEAR(cover->get<rt::CanvasGroup>()->alpha, 1, 1e-3);
+    EXPECT_NEAR(cover->localEuler().y, 0, 1e-2);
+
+    w.press("P1"); // selected: the cover is open and hover leaves it so
+    s->onPointerExit(e);
+    w.settle();
+    EXPECT_EQ(cover->get<rt::CanvasGroup>()->alpha, 0.0f);
+}
+
+TEST_F(MatchTest, TheCheckButtonIsOffWhileAnyTweenRuns) {
+    MatchWorld w({1});
+    auto& strip = w.h.root().addRoot("Strip");
+    ControlPanel& panel = strip.add<ControlPanel>();
+    panel.checkButton = &strip.addChild("CheckButton").add<rt::Button>();
+    w.settle();
+    EXPECT_TRUE(panel.checkButton->enabled());
+    w.press("P1");
+    w.press("S1");
+    w.h.runtime.frame();
+    w.h.runtime.frame();
+    EXPECT_FALSE(panel.checkButton->enabled());
+    w.settle();
+    EXPECT_TRUE(panel.checkButton->enabled());
 }
 
 TEST_F(MatchTest, TheShuffleGivesEveryTileADistinctLayoutPosition) {
