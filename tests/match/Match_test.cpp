@@ -26,7 +26,7 @@ const rt::Color kCorrect = rt::Color::bytes(0, 200, 0);
 class MatchWorld {
 public:
     /// One primary and one secondary tile per id, laid out in a row.
-    explicit MatchWorld(std::vector<int> ids) {
+    explicit MatchWorld(std::vector<int> ids, bool gallery = false) {
         rt::setLogToStderr(false);
         rt::registerUiComponents(); // pair copies carry their image
         registerMatchComponents();
@@ -34,7 +34,7 @@ public:
         rt::Node& board = scene->addRoot("Board");
         sd = &board.addChild("Context").add<SceneData>();
         sd->templateName.clear();
-        engine = &board.add<Match>();
+        engine = gallery ? &board.add<MatchArtGallery>() : &board.add<Match>();
         engine->correctColor = kCorrect;
         auto prefab = std::make_unique<rt::Node>("Pair");
         prefab->add<Pair>();
@@ -255,6 +255,21 @@ TEST_F(MatchTest, TheCheckButtonIsOffWhileAnyTweenRuns) {
     EXPECT_FALSE(panel.checkButton->enabled());
     w.settle();
     EXPECT_TRUE(panel.checkButton->enabled());
+}
+
+TEST_F(MatchTest, TheArtGalleryPopsFullPairsUpAtTheLowerLeftAndSmaller) {
+    MatchWorld w({1}, true);
+    w.press("P1");
+    w.press("S1");
+    rt::Node* pair = w.engine->currentPair.get();
+    EXPECT_EQ(pair->localPosition().x, -577.0f);
+    EXPECT_EQ(pair->localPosition().y, -382.0f);
+    for (int i = 0; i < 40; ++i) {
+        w.h.runtime.frame();
+        EXPECT_LE(pair->localScale().x, 0.4f + 1e-4f);
+    }
+    w.settle();
+    EXPECT_EQ(pair->parent(), w.content);
 }
 
 TEST_F(MatchTest, TheShuffleGivesEveryTileADistinctLayoutPosition) {
