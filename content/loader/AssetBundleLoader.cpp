@@ -73,6 +73,9 @@ void AssetBundleLoader::openFailed(rt::Node* cover, const std::string& why) {
 }
 
 rt::Routine AssetBundleLoader::sceneSwitch(std::string sceneName, std::string bundlePath) {
+    // Each switch keeps the flag it was started with: a switch asked for while another is still fading
+    // (a click during a template load) must not turn that one into a replacement.
+    const bool replace = unload;
     co_await fade(true);
     rt::Ref<rt::Node> cover = makeFadeLayer();
     if (cover) makeCover(*cover);
@@ -92,8 +95,8 @@ rt::Routine AssetBundleLoader::sceneSwitch(std::string sceneName, std::string bu
         bundle->release();
         co_return;
     }
-    if (unload) activeScene = sceneName;
-    auto op = runtime().loadScene(std::move(*scene), unload ? rt::LoadMode::Replace : rt::LoadMode::Add);
+    if (replace) activeScene = sceneName;
+    auto op = runtime().loadScene(std::move(*scene), replace ? rt::LoadMode::Replace : rt::LoadMode::Add);
     co_await rt::waitFor(*op);
     soundSetUp();
     runtime().setActiveScene(op->scene());

@@ -53,6 +53,22 @@ TEST(AssetBundleLoader, AReplacingSwitchFromAnActivityPairLeavesTheRootAndTheNew
     EXPECT_EQ(w.loader().loadedBundles.size(), 1u) << "the previous switch's bundles were released";
 }
 
+TEST(AssetBundleLoader, ASwitchAskedForDuringAnAddingSwitchDoesNotTurnItIntoAReplacement) {
+    Booted w;
+    w.loader().loadScene("Templates", "Assets/templates", false);
+    w.loader().loadScene("LessonMenu", "L1/menu1", true);
+    int scenesWhenTemplatesCame = 0;
+    EXPECT_TRUE(test::runUntilReal(
+        w.runtime, [&] { return w.fadeLayers() == 0; }, 30,
+        [&] {
+            if (!scenesWhenTemplatesCame && w.runtime.findScene("Templates"))
+                scenesWhenTemplatesCame = w.runtime.sceneCount();
+        }));
+    EXPECT_GE(scenesWhenTemplatesCame, 3) << "the template was added beside a screen, not swapped for it";
+    ASSERT_GE(w.runtime.sceneCount(), 2);
+    EXPECT_EQ(w.runtime.scene(1)->name(), "LessonMenu") << "the replacing switch's screen stays";
+}
+
 TEST(AssetBundleLoader, TheDisplayIsCoveredDuringASwitchAndInputIsBlocked) {
     Booted w;
     w.loader().loadScene("Act1", "L1/lesson1", true);
