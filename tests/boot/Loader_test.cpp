@@ -57,14 +57,17 @@ TEST(AssetBundleLoader, ASwitchAskedForDuringAnAddingSwitchDoesNotTurnItIntoARep
     Booted w;
     w.loader().loadScene("Templates", "Assets/templates", false);
     w.loader().loadScene("LessonMenu", "L1/menu1", true);
-    int scenesWhenTemplatesCame = 0;
+    // Whichever switch finishes first, the replacing switch's screen, once there, is never swapped out.
+    bool seen = false, lost = false;
     EXPECT_TRUE(test::runUntilReal(
         w.runtime, [&] { return w.fadeLayers() == 0; }, 30,
         [&] {
-            if (!scenesWhenTemplatesCame && w.runtime.findScene("Templates"))
-                scenesWhenTemplatesCame = w.runtime.sceneCount();
+            bool there = w.runtime.findScene("LessonMenu") != nullptr;
+            lost |= seen && !there;
+            seen |= there;
         }));
-    EXPECT_GE(scenesWhenTemplatesCame, 3) << "the template was added beside a screen, not swapped for it";
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(lost) << "the adding switch replaced the screen";
     ASSERT_GE(w.runtime.sceneCount(), 2);
     EXPECT_EQ(w.runtime.scene(1)->name(), "LessonMenu") << "the replacing switch's screen stays";
 }
