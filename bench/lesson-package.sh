@@ -1,5 +1,5 @@
-# Sourced by the comparison scripts: makes the lesson-like package both the unpack and the download
-# benchmarks use. make_lesson_package WORK ZIP writes WORK/src/L9 (240 media files of uneven sizes,
+# Sourced by the comparison scripts: the lesson-like package both the unpack and the download benchmarks
+# use, and the median timing they share. make_lesson_package WORK ZIP writes WORK/src/L9 (240 media files of uneven sizes,
 # 160 MiB, and 60 text pages, 40 MiB) and zips it under its own folder to ZIP.
 make_lesson_package() {
     local work=$1 zipfile=$2
@@ -24,3 +24,20 @@ make_lesson_package() {
     rm "$work/text"
     (cd "$work/src" && zip -q -r "$zipfile" L9)
 }
+
+# median_seconds COMMAND...: median wall seconds of $runs runs, each with {} replaced by a fresh output
+# folder under $work (created after a sync, removed afterwards).
+median_seconds() {
+    local times=() t out
+    for ((r = 0; r < runs; r++)); do
+        out="$work/out$r"
+        rm -rf "$out" && mkdir "$out" && sync
+        local args=("${@//\{\}/$out}")
+        TIMEFORMAT=%R
+        t=$({ time "${args[@]}" >/dev/null 2>&1; } 2>&1)
+        times+=("$t")
+        rm -rf "$out"
+    done
+    printf '%s\n' "${times[@]}" | sort -n | awk -v m=$(((runs + 1) / 2)) 'NR == m'
+}
+then_sync() { "$@" && sync; }

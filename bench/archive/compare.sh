@@ -29,21 +29,6 @@ echo "package: $files files, $((bytes / MiB)) MiB unpacked, $(($(stat -c %s "$wo
 diff -r "$src" "$work/check/L9" >/dev/null || { echo "unzip_bench_tool output differs from the source" >&2; exit 1; }
 rm -rf "$work/check"
 
-# median_seconds COMMAND...: the command is run with {} replaced by a fresh output folder.
-median_seconds() {
-    local times=() t out
-    for ((r = 0; r < runs; r++)); do
-        out="$work/out$r"
-        rm -rf "$out" && mkdir "$out" && sync
-        local args=("${@//\{\}/$out}")
-        TIMEFORMAT=%R
-        t=$({ time "${args[@]}" >/dev/null 2>&1; } 2>&1)
-        times+=("$t")
-        rm -rf "$out"
-    done
-    printf '%s\n' "${times[@]}" | sort -n | awk -v m=$(((runs + 1) / 2)) 'NR == m'
-}
-then_sync() { "$@" && sync; }
 
 declare -a names secs
 measure() {

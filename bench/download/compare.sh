@@ -32,20 +32,6 @@ make_lesson_package "$work" "$served/L9.zip"
 
 # The unpack alone, median of $runs runs, each into a fresh folder after a sync.
 if [[ -x "$unzip_tool" ]]; then
-    median_seconds() {
-        local times=() t out
-        for ((r = 0; r < runs; r++)); do
-            out="$work/out$r"
-            rm -rf "$out" && mkdir "$out" && sync
-            local args=("${@//\{\}/$out}")
-            TIMEFORMAT=%R
-            t=$({ time "${args[@]}" >/dev/null 2>&1; } 2>&1)
-            times+=("$t")
-            rm -rf "$out"
-        done
-        printf '%s\n' "${times[@]}" | sort -n | awk -v m=$(((runs + 1) / 2)) 'NR == m'
-    }
-    then_sync() { "$@" && sync; }
     zipfile="$served/L9.zip"
     declare -a names secs peers
     # measure NAME PEER_ROW COMMAND...: PEER_ROW is the row the speed is compared with.
