@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-// Sections: theme - widget helpers - book menu - templates - lesson menu - named objects.
+#include "tools/bookpack/UiKit.h"
+
+// Sections: book menu - templates - lesson menu - named objects.
 
 namespace bookpack {
 
@@ -18,120 +20,6 @@ std::string packageUrl(const Book& book, const std::string& package) {
 }
 
 namespace {
-
-// ---- theme ----
-
-using rt::Color;
-const Color kPaper = Color::bytes(255, 247, 232);
-const Color kInk = Color::bytes(43, 45, 66);
-const Color kMuted = Color::bytes(107, 111, 128);
-const Color kTitleBar = Color::bytes(47, 102, 144);
-const Color kDownload = Color::bytes(46, 158, 106);
-const Color kDelete = Color::bytes(200, 85, 61);
-const Color kCheck = Color::bytes(46, 158, 106);
-const Color kRestart = Color::bytes(242, 140, 40);
-const Color kPager = Color::bytes(47, 102, 144);
-const Color kKnobHighlight = Color::bytes(242, 193, 78);
-const Color kKnobNeutral = Color::bytes(143, 163, 184);
-const Color kWhite = Color::white();
-
-Color withAlpha(Color c, float a) {
-    c.a = a;
-    return c;
-}
-Color tintOf(Color c, float towardsWhite) {
-    return rt::lerp(c, kWhite, towardsWhite);
-}
-Color shadeOf(Color c, float towardsBlack) {
-    return rt::lerp(c, Color::black(), towardsBlack);
-}
-
-enum Align { UpperLeft = 0, UpperCenter = 1, MiddleLeft = 3, MiddleCenter = 4, MiddleRight = 5 };
-
-// ---- widget helpers ----
-
-class Ui {
-public:
-    explicit Ui(BundlePlan& plan) : m_plan(plan) {}
-
-    std::string rounded(int w, int h, float r) {
-        std::string path =
-            "ui/round_" + std::to_string(w) + "x" + std::to_string(h) + "_" + std::to_string(int(r)) + ".png";
-        m_plan.sprites[path] = {w, h, r};
-        return path;
-    }
-    std::string disc(int d) {
-        std::string path = "ui/disc_" + std::to_string(d) + ".png";
-        m_plan.sprites[path] = {d, d, float(d) / 2};
-        return path;
-    }
-
-    static int64_t image(DocNode& n, Color c, const std::string& sprite = {}, bool takesHits = true) {
-        Json f{{"color", colourJson(c)}, {"raycastTarget", takesHits}};
-        if (!sprite.empty()) f["sprite"] = sprite;
-        return n.add("Image", std::move(f));
-    }
-
-    static int64_t text(DocNode& n, const std::string& s, float size, Color c, Align align, bool bold = false,
-                        bool wrap = true) {
-        return n.add("Text", Json{{"color", colourJson(c)},
-                                  {"raycastTarget", false},
-                                  {"text", s},
-                                  {"fontSize", size},
-                                  {"bold", bold},
-                                  {"alignment", int(align)},
-                                  {"wrap", wrap},
-                                  {"richText", false}});
-    }
-
-    /// A button tinting `target`: a little darker under the pointer and pressed, faded when disabled.
-    static int64_t button(DocNode& n, int64_t target) {
-        Json colours{{"normalColor", colourJson(kWhite)},
-                     {"highlightedColor", colourJson(Color::bytes(238, 238, 238))},
-                     {"pressedColor", colourJson(Color::bytes(205, 205, 205))},
-                     {"selectedColor", colourJson(Color::bytes(238, 238, 238))},
-                     {"disabledColor", colourJson(Color::bytes(190, 190, 190, 150))},
-                     {"colorMultiplier", 1}};
-        return n.add("Button", Json{{"interactable", true},
-                                    {"transition", 1}, // colour tint
-                                    {"targetGraphic", target},
-                                    {"colors", std::move(colours)}});
-    }
-
-    static void horizontal(DocNode& n, float spacing, Align align = MiddleCenter) {
-        n.add("HorizontalLayoutGroup", Json{{"childAlignment", int(align)},
-                                            {"spacing", spacing},
-                                            {"childControlWidth", false},
-                                            {"childControlHeight", false},
-                                            {"childForceExpandWidth", false},
-                                            {"childForceExpandHeight", false}});
-    }
-
-    /// A full-screen canvas at the book's reference size.
-    static DocNode& canvas(SceneDoc& doc, const std::string& name, int sortingOrder) {
-        DocNode& c = doc.root(name);
-        c.sized(1920, 1080);
-        c.add("Canvas", Json{{"sortingOrder", sortingOrder}});
-        c.add("CanvasScaler", Json{{"uiScaleMode", 1},
-                                   {"referenceResolution", vec2Json({1920, 1080})},
-                                   {"matchWidthOrHeight", 0.5}});
-        return c;
-    }
-
-    static void inputDispatcher(SceneDoc& doc) { doc.root("EventSystem").add("InputDispatcher"); }
-
-    /// A solid button with a white label.
-    int64_t labelledButton(DocNode& n, float w, float h, Color face, const std::string& label, float size) {
-        n.sized(w, h);
-        int64_t img = image(n, face, rounded(int(w), int(h), std::min(h / 2, 28.0f)));
-        int64_t btn = button(n, img);
-        text(n.child("Label").stretch(12, 12, 0, 0), label, size, kWhite, MiddleCenter, true, false);
-        return btn;
-    }
-
-private:
-    BundlePlan& m_plan;
-};
 
 Json dlcJson(const Book& book, const Lesson& l, const std::string& name) {
     return Json{{"URL", packageUrl(book, l.packageName())}, {"name", name}, {"id", l.id}};
