@@ -1,6 +1,7 @@
 #include "app/RootScene.h"
 
 #include "activities/match/Match.h"
+#include "activities/mchoice/MChoice.h"
 #include "content/boot/BootDownloader.h"
 #include "content/download/DownloadFileManager.h"
 #include "content/fader/FaderCanvas.h"
@@ -39,6 +40,7 @@ void registerAllComponents() {
     registerNavigationComponents();
     registerResultsComponents();
     registerMatchComponents();
+    registerMChoiceComponents();
     rt::registerComponent<PrefabContainer>("PrefabContainer");
     rt::registerComponent<AssetBundleLoader>("AssetBundleLoader");
 }
