@@ -2,6 +2,7 @@
 
 #include "activities/match/Match.h"
 #include "activities/mchoice/MChoice.h"
+#include "activities/wordsearch/WordSearch.h"
 #include "content/boot/BootDownloader.h"
 #include "content/download/DownloadFileManager.h"
 #include "content/fader/FaderCanvas.h"
@@ -41,6 +42,7 @@ void registerAllComponents() {
     registerResultsComponents();
     registerMatchComponents();
     registerMChoiceComponents();
+    registerWordSearchComponents();
     rt::registerComponent<PrefabContainer>("PrefabContainer");
     rt::registerComponent<AssetBundleLoader>("AssetBundleLoader");
 }
