@@ -2,6 +2,7 @@
 
 #include "activities/match/Match.h"
 #include "activities/mchoice/MChoice.h"
+#include "activities/unscramble/Unscramble.h"
 #include "activities/wordsearch/WordSearch.h"
 #include "content/boot/BootDownloader.h"
 #include "content/download/DownloadFileManager.h"
@@ -42,6 +43,7 @@ void registerAllComponents() {
     registerResultsComponents();
     registerMatchComponents();
     registerMChoiceComponents();
+    registerUnscrambleComponents();
     registerWordSearchComponents();
     rt::registerComponent<PrefabContainer>("PrefabContainer");
     rt::registerComponent<AssetBundleLoader>("AssetBundleLoader");
