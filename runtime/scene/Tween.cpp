@@ -369,7 +369,9 @@ void Tweens::apply(Data& d, float e, float raw) {
     switch (d.kind) {
     case Kind::Move:
     case Kind::MoveLocal:
-        n->setLocalPosition({mix(0), mix(1), mix(2)});
+        // The end points were turned into anchored values when the tween started.
+        n->setAnchoredPosition({mix(0), mix(1)});
+        n->setLocalZ(mix(2));
         break;
     case Kind::MoveAxis: {
         Vec3 w = vec(d.base);

@@ -36,6 +36,27 @@ TEST(Tween, AMoveReachesItsTargetAtItsDurationAndCompletesOnce) {
     EXPECT_EQ(h.runtime.tweens().count(), 0);
 }
 
+TEST(Tween, MovesEndAtTheirTargetWhateverTheAnchors) {
+    // A layout group leaves its children anchored at the top left; a move of such a child must still end
+    // where it was asked to, in local and in world space.
+    for (bool world : {false, true}) {
+        test::SceneHarness h;
+        auto& parent = h.root().addRoot("P");
+        parent.setSize({800, 600});
+        parent.setLocalPosition({100, 40, 0});
+        auto& n = parent.addChild("N");
+        n.setAnchors({0, 1}, {0, 1});
+        n.setSize({100, 50});
+        if (world)
+            h.runtime.tweens().move(n, {-50, 120, 0}, 0.5f);
+        else
+            h.runtime.tweens().moveLocal(n, {-150, 80, 0}, 0.5f);
+        h.runtime.runFor(0.6);
+        EXPECT_NEAR(n.localPosition().x, -150, 1e-3f) << (world ? "world" : "local");
+        EXPECT_NEAR(n.localPosition().y, 80, 1e-3f) << (world ? "world" : "local");
+    }
+}
+
 TEST(Tween, RotateInterpolatesTheGivenAnglesAndValueTweensWriteThroughTheirCallback) {
     test::SceneHarness h;
     auto& gem = h.root().addRoot("Gem");
