@@ -150,7 +150,8 @@ const Json& fieldsOf(const Json* component) {
 TEST(Scenes, EveryDocumentHasTheSceneDocumentShape) {
     registerRuntimeTypes();
     auto docs = allDocuments();
-    ASSERT_EQ(docs.size(), 12u); // BookMenu, Templates, eight lesson menus, two named objects
+    // BookMenu, Templates, two named objects, and per lesson at least its menu, an activity and results.
+    ASSERT_GE(docs.size(), 4u + 8 * 3);
     for (auto& d : docs) {
         SCOPED_TRACE(d.bundle + " " + d.name);
         ASSERT_TRUE(d.json.is_object());
@@ -305,7 +306,7 @@ TEST(Scenes, TemplatesHoldTheCheckStripAndThePager) {
     EXPECT_TRUE(bundle->hasEntry(sp.at("clickSound").get<std::string>()));
 }
 
-TEST(Scenes, LessonMenusDeclareTheirLessonAndLeadBack) {
+TEST(Scenes, LessonMenusDeclareTheirActivitiesAndEveryLinkLeadsToAScene) {
     for (int n = 0; n <= 7; ++n) {
         std::string id = "L" + std::to_string(n), path = id + "/lesson" + std::to_string(n);
         auto bundle = openBundle(path);
@@ -314,17 +315,38 @@ TEST(Scenes, LessonMenusDeclareTheirLessonAndLeadBack) {
         Index idx(doc);
         auto setup = idx.componentsOfType("LessonSetup");
         ASSERT_EQ(setup.size(), 1u) << id;
-        EXPECT_EQ(fieldsOf(setup[0]).at("lessonID"), id);
-        EXPECT_EQ(fieldsOf(setup[0]).at("bundlePath"), path);
-        auto back = idx.componentsOfType("SceneLoader");
-        ASSERT_EQ(back.size(), 1u);
-        EXPECT_EQ(fieldsOf(back[0]).at("sceneName"), "BookMenu");
-        EXPECT_EQ(fieldsOf(back[0]).at("bundleName"), "Assets/bookmenu");
+        const Json& f = fieldsOf(setup[0]);
+        EXPECT_EQ(f.at("lessonID"), id);
+        EXPECT_EQ(f.at("bundlePath"), path);
+        // Entries Act1..N, each a scene of the bundle with its context and next button, each with a
+        // menu button that shows its done state.
+        const Json& objects = f.at("lessonObjects");
+        ASSERT_GE(objects.size(), 1u) << id;
+        EXPECT_EQ(idx.componentsOfType("CheckActivityState").size(), objects.size()) << id;
+        for (size_t i = 0; i < objects.size(); ++i) {
+            std::string scene = "Act" + std::to_string(i + 1);
+            EXPECT_EQ(objects[i].at("sceneID"), scene);
+            EXPECT_GT(objects[i].at("total").get<int>(), 0) << id << " " << scene;
+            ASSERT_TRUE(bundle->manifest().scenes.count(scene)) << id << " " << scene;
+            Json actDoc = readDocument(*bundle, bundle->manifest().scenes.at(scene));
+            Index act(actDoc);
+            EXPECT_EQ(act.componentsOfType("SceneData").size(), 1u) << id << " " << scene;
+            EXPECT_EQ(act.componentsOfType("NextAct").size(), 1u) << id << " " << scene;
+        }
+        EXPECT_TRUE(bundle->manifest().scenes.count("Score")) << id;
+        for (const Json* loader : idx.componentsOfType("SceneLoader")) {
+            const Json& lf = fieldsOf(loader);
+            std::string scene = lf.at("sceneName"), in = lf.at("bundleName");
+            if (in.empty())
+                EXPECT_TRUE(bundle->manifest().scenes.count(scene)) << id << " leads to " << scene;
+            else
+                EXPECT_EQ(scene + " " + in, "BookMenu Assets/bookmenu") << id;
+        }
         auto bar = idx.componentsOfType("TitleBar");
         ASSERT_EQ(bar.size(), 1u);
         int64_t title = fieldsOf(bar[0]).at("titleText").get<int64_t>();
         ASSERT_EQ(idx.typeOf(title), "Text");
-        EXPECT_EQ(fieldsOf(idx.components.at(title)).at("text"), fieldsOf(setup[0]).at("lessonTitle"));
+        EXPECT_EQ(fieldsOf(idx.components.at(title)).at("text"), f.at("lessonTitle"));
     }
 }
 

@@ -21,6 +21,17 @@ std::vector<const Lesson*> Book::menuOrder() const {
     return out;
 }
 
+const Entry* Lesson::findWord(const std::string& english) const {
+    int i = wordIndex(english);
+    return i < 0 ? nullptr : &words[size_t(i)];
+}
+
+int Lesson::wordIndex(const std::string& english) const {
+    for (size_t i = 0; i < words.size(); ++i)
+        if (words[i].english == english) return int(i);
+    return -1;
+}
+
 namespace {
 
 struct Line {
@@ -219,6 +230,73 @@ bool checkGreek(const std::string& s, const std::string& file, int line, Reporte
 constexpr size_t kMaxText = 200; // longer texts cannot fit on a card or a tile
 // The lesson menu shows every word and phrase on one screen.
 constexpr size_t kMaxWords = 12, kMaxPhrases = 5;
+// The lesson menu shows one button per activity, beside the words and phrases.
+constexpr size_t kMaxActivities = 8;
+
+/// The lines of one activity block: "activity:", then its "option:" and "item:" lines.
+bool readActivityLine(const Line& l, const std::string& file, Lesson& lesson, Reporter& report) {
+    if (l.key == "activity") {
+        auto f = splitFields(l.value);
+        if (f.size() != 3 || f[0].empty() || f[1].empty() || f[2].empty() || f[1].size() > kMaxText ||
+            f[2].size() > kMaxText) {
+            report(file, l.number, "an activity is \"kind | English title | Greek title\"");
+        } else if (!findActivityKind(f[0])) {
+            std::string known;
+            for (auto& k : activityKinds())
+                known += (known.empty() ? "" : ", ") + k.name;
+            report(file, l.number, "unknown kind of activity \"" + f[0] + "\"; the kinds are " + known);
+        } else if (lesson.activities.size() == kMaxActivities) {
+            report(file, l.number,
+                   "at most " + std::to_string(kMaxActivities) +
+                       " activities a lesson: the lesson menu shows them all on one screen");
+        } else if (checkEnglish(f[1], file, l.number, report) && checkGreek(f[2], file, l.number, report)) {
+            ActivitySource a;
+            a.kind = f[0], a.title = f[1], a.greekTitle = f[2], a.line = l.number;
+            lesson.activities.push_back(std::move(a));
+            return true;
+        }
+        // Later option and item lines must not land on the activity before this broken one.
+        lesson.activities.push_back({});
+        lesson.activities.back().line = -1;
+        return true;
+    }
+    if (l.key != "option" && l.key != "item") return false;
+    if (lesson.activities.empty()) {
+        report(file, l.number,
+               "\"" + l.key + "\" lines belong to an activity: write its \"activity:\" line first");
+        return true;
+    }
+    ActivitySource& a = lesson.activities.back();
+    if (a.line < 0) return true; // already reported
+    if (l.key == "option") {
+        size_t eq = l.value.find('=');
+        std::string key = trim(std::string_view(l.value).substr(0, eq));
+        std::string value =
+            eq == std::string::npos ? std::string() : trim(std::string_view(l.value).substr(eq + 1));
+        if (eq == std::string::npos || key.empty() || value.empty())
+            report(file, l.number, "an option is \"name = value\"");
+        else if (!a.option(key).empty())
+            report(file, l.number, "option \"" + key + "\" is given twice");
+        else
+            a.options.emplace_back(key, value), a.optionLines.push_back(l.number);
+        return true;
+    }
+    auto f = splitFields(l.value);
+    if (std::any_of(f.begin(), f.end(), [](auto& x) { return x.size() > kMaxText; }))
+        report(file, l.number, "too long: at most " + std::to_string(kMaxText) + " bytes a field");
+    else
+        a.items.push_back({std::move(f), l.number});
+    return true;
+}
+
+/// Each activity checked by its kind, once the whole lesson is read (items may name any of its words).
+void checkActivities(Lesson& lesson, Reporter& report) {
+    std::erase_if(lesson.activities, [](const ActivitySource& a) { return a.line < 0; });
+    for (auto& a : lesson.activities) {
+        ActivityReport r = [&](int line, const std::string& message) { report(lesson.file, line, message); };
+        a.total = findActivityKind(a.kind)->check(lesson, a, r);
+    }
+}
 
 void readBookFile(const fs::path& dir, Book& book, Reporter& report) {
     std::string file = (dir / "book.txt").string();
@@ -294,6 +372,7 @@ void readLesson(const fs::path& path, const GlyphCheck& hasGlyph, Book& book, Re
     std::set<std::string> texts;
     bool haveColour = false;
     for (auto& l : lines) {
+        if (readActivityLine(l, file, lesson, report)) continue;
         bool repeatable = l.key == "word" || l.key == "phrase";
         if (!repeatable && !seen.insert(l.key).second) {
             report(file, l.number, "\"" + l.key + "\" is given twice");
@@ -377,6 +456,7 @@ void readLesson(const fs::path& path, const GlyphCheck& hasGlyph, Book& book, Re
         if (!seen.count(key)) report(file, last, std::string("missing \"") + key + "\"");
     if (lesson.words.empty()) report(file, last, "a lesson needs at least one word");
     if (!haveColour) lesson.colour = rt::Color::bytes(80, 80, 80);
+    checkActivities(lesson, report);
     book.lessons.push_back(std::move(lesson));
 }
 

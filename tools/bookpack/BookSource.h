@@ -9,6 +9,8 @@
 //   picture: ✎ | #3D7DD8            a symbol DejaVu Sans can draw, and the lesson's colour
 //   word: pencil | μολύβι | ✎       English, Greek, optional symbol for the word's picture
 //   phrase: Sit down. | Κάθισε.
+//   activity: match | Words and pictures | Λέξεις και εικόνες   then its option: and item: lines
+//                                   (tools/bookpack/Activities.h)
 //
 // Every mistake is reported as "FILE:LINE: message"; all of them are collected, not just the first.
 
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "runtime/base/Math.h"
+#include "tools/bookpack/Activities.h"
 
 namespace bookpack {
 
@@ -46,7 +49,15 @@ struct Lesson {
     std::string symbol;
     rt::Color colour;
     std::vector<Entry> words, phrases;
+    std::vector<ActivitySource> activities; // scenes Act1, Act2... in this order
     std::string file;
+
+    /// The scene of an activity: "Act1" for the first.
+    static std::string sceneName(size_t index) { return "Act" + std::to_string(index + 1); }
+    /// The word of the lesson with that English text, or nullptr.
+    const Entry* findWord(const std::string& english) const;
+    /// Its index among the lesson's words, or -1.
+    int wordIndex(const std::string& english) const;
 
     /// The package holding the lesson: "L1" (file "L1.zip").
     std::string packageName() const { return id; }

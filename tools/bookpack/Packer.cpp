@@ -123,7 +123,10 @@ rt::Result<void> drawPictures(Painter& painter, const Book& book, const std::vec
     progress.stage("drawing pictures", total);
     for (auto& [path, s] : sprites) {
         bool disc = s.width == s.height && s.radius * 2 >= float(s.width);
-        auto img = disc ? Painter::disc(s.width) : Painter::roundedRect(s.width, s.height, s.radius);
+        auto img = !s.mark.empty()
+                       ? painter.markedRect(s.width, s.height, s.radius, s.mark, s.ink, s.markAtRight)
+                   : disc ? Painter::disc(s.width)
+                          : Painter::roundedRect(s.width, s.height, s.radius);
         if (auto ok = savePicture(img, st.sprite(path)); !ok) return ok;
         progress.step(++done);
     }

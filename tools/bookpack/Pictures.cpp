@@ -235,6 +235,24 @@ rt::PixelImage Painter::roundedRect(int width, int height, float radius) {
     return r.image();
 }
 
+rt::PixelImage Painter::markedRect(int width, int height, float radius, const std::string& mark,
+                                   rt::Color ink, bool atRight) {
+    Raster r(width, height);
+    float w = float(width), h = float(height);
+    r.fill(rt::Color::white(),
+           [&](float x, float y) { return roundedRectSdf(x, y, w / 2, h / 2, w / 2, h / 2, radius); });
+    int boxW = atRight ? height : width;
+    // A centred mark is a label: its ink is as wide as most of the shape (its height follows).
+    auto box = textMask(mark, atRight ? h * 0.5f : w * 0.72f, true, boxW, height);
+    std::vector<uint8_t> cover(size_t(width) * size_t(height), 0);
+    int x0 = atRight ? width - height : 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < boxW; ++x)
+            cover[size_t(y) * size_t(width) + size_t(x0 + x)] = box[size_t(y) * size_t(boxW) + size_t(x)];
+    r.mask(cover, ink);
+    return r.image();
+}
+
 rt::PixelImage Painter::disc(int diameter) {
     Raster r(diameter, diameter);
     float d = float(diameter);

@@ -35,6 +35,10 @@ public:
     /// White shapes that widgets tint: a rounded rectangle of an exact size, and a disc.
     static rt::PixelImage roundedRect(int width, int height, float radius);
     static rt::PixelImage disc(int diameter);
+    /// A white rounded rectangle carrying a mark (a symbol or a short label) in `ink`: centred, or in a
+    /// square at the right end.
+    rt::PixelImage markedRect(int width, int height, float radius, const std::string& mark, rt::Color ink,
+                              bool atRight);
 
 private:
     Painter() = default;

@@ -5,15 +5,26 @@
 
 #include "tools/bookpack/UiKit.h"
 
-// Sections: book menu - templates - lesson menu - named objects.
+// Sections: book menu - templates - named objects. The lessons' bundles are in LessonScenes.cpp.
 
 namespace bookpack {
 
-const std::vector<std::string> kApplicationTypes = {
-    "GroupButton", "LessonDownloader",   "WelcomeDownloader", "XmasDownloader", "GroupDownloader",
-    "DeleteGroup", "DownloadAllLessons", "DeleteAllLessons",  "ControlPanel",   "SwitchPanel",
-    "LessonSetup", "TitleBar",           "SceneLoader",       "PlayMusicBG",
-};
+namespace {
+std::vector<std::string> applicationTypes() {
+    std::vector<std::string> types = {
+        "GroupButton", "LessonDownloader",   "WelcomeDownloader",  "XmasDownloader", "GroupDownloader",
+        "DeleteGroup", "DownloadAllLessons", "DeleteAllLessons",   "ControlPanel",   "SwitchPanel",
+        "LessonSetup", "TitleBar",           "SceneLoader",        "SceneData",      "NextAct",
+        "ToMenu",      "ResetLesson",        "CheckActivityState", "LoadResults",    "ResultAct",
+        "ResultPart",
+    };
+    for (auto& kind : activityKinds())
+        types.insert(types.end(), kind.componentTypes.begin(), kind.componentTypes.end());
+    return types;
+}
+} // namespace
+
+const std::vector<std::string> kApplicationTypes = applicationTypes();
 
 std::string packageUrl(const Book& book, const std::string& package) {
     return book.placeholder + "platform_OS" + package + ".zip";
@@ -214,97 +225,6 @@ BundlePlan templatesBundle() {
     return plan;
 }
 
-// ---- lesson menu ----
-
-BundlePlan lessonBundle(const Book& book, const Lesson& l) {
-    (void)book;
-    BundlePlan plan;
-    plan.path = l.bundlePath();
-    Ui ui(plan);
-    SceneDoc doc("LessonMenu");
-    DocNode& canvas = Ui::canvas(doc, "Canvas", 0);
-    Ui::image(canvas.child("Background").stretch(), tintOf(l.colour, 0.9f), {}, false);
-
-    DocNode& bar = canvas.child("TitleBar");
-    bar.anchorMin = {0, 1}, bar.anchorMax = {1, 1}, bar.pivot = {0.5f, 1}, bar.size = {0, 170};
-    Ui::image(bar, l.colour, {}, false);
-    DocNode& back = bar.child("BackButton").anchored(0, 0.5f).at(40, 0).sized(250, 100);
-    int64_t backFace = Ui::image(back, kWhite, ui.rounded(250, 100, 40));
-    Ui::button(back, backFace);
-    Ui::text(back.child("Label").stretch(), "‹ Book", 36, shadeOf(l.colour, 0.3f), MiddleCenter, true, false);
-    back.add("SceneLoader", Json{{"sceneName", "BookMenu"}, {"bundleName", "Assets/bookmenu"}});
-    int64_t title = Ui::text(bar.child("Title").stretch(330, 330, 14, 60), l.title, 56, kWhite, MiddleCenter,
-                             true, false);
-    Ui::text(bar.child("Greek").stretch(330, 330, 108, 12), l.greekTitle, 32, withAlpha(kWhite, 0.9f),
-             MiddleCenter, false, false);
-    bar.add("TitleBar", Json{{"titleText", title}});
-
-    doc.root("Lesson").add("LessonSetup", Json{{"lessonID", l.id},
-                                               {"bundlePath", l.bundlePath()},
-                                               {"lessonTitle", l.title},
-                                               {"lessonObjects", Json::array()}});
-
-    // Words: a grid of picture cards, four a row, sized to fit however many the lesson has.
-    DocNode& words = canvas.child("Words").anchored(0, 1).at(70, -210).sized(1100, 820);
-    Ui::text(words.child("Heading").anchored(0, 1).sized(1100, 56), "Words · Λέξεις", 40, kInk, MiddleLeft,
-             true, false);
-    DocNode& grid = words.child("Grid").anchored(0, 1).at(0, -76).sized(1100, 744);
-    const int columns = 4;
-    const int rows = int((l.words.size() + columns - 1) / columns);
-    const float gap = 20;
-    const float cellW = 260;
-    const float cellH = std::min(340.0f, std::floor((744 - gap * float(rows - 1)) / float(rows)));
-    grid.add("GridLayoutGroup", Json{{"childAlignment", int(UpperLeft)},
-                                     {"cellSize", vec2Json({cellW, cellH})},
-                                     {"spacing", vec2Json({gap, gap})},
-                                     {"constraint", 1},
-                                     {"constraintCount", columns}});
-    const float picture = std::floor(cellH * 0.58f);
-    std::string cardSprite = ui.rounded(int(cellW), int(cellH), 28);
-    for (size_t i = 0; i < l.words.size(); ++i) {
-        const Entry& w = l.words[i];
-        std::string key = l.wordKey(i);
-        plan.wordPictures.push_back(key);
-        DocNode& card = grid.child(key).sized(cellW, cellH);
-        Ui::image(card, kWhite, cardSprite, false);
-        Ui::image(card.child("Picture").anchored(0.5f, 1).at(0, -cellH * 0.05f).sized(picture, picture),
-                  kWhite, "pictures/" + key + ".png", false);
-        float textTop = cellH * 0.05f + picture + 8;
-        float englishH = std::max(40.0f, (cellH - textTop) * 0.55f);
-        Ui::text(card.child("English").anchored(0.5f, 1).at(0, -textTop).sized(cellW - 20, englishH),
-                 w.english, 30, kInk, MiddleCenter, true);
-        Ui::text(
-            card.child("Greek").anchored(0.5f, 0).at(0, 8).sized(cellW - 20, cellH - textTop - englishH - 8),
-            w.greek, 26, kMuted, MiddleCenter);
-    }
-
-    DocNode& phrases = canvas.child("Phrases").anchored(1, 1).at(-70, -210).sized(620, 820);
-    Ui::image(phrases, kWhite, ui.rounded(620, 820, 36), false);
-    Ui::text(phrases.child("Heading").anchored(0.5f, 1).at(0, -24).sized(560, 56), "Phrases · Φράσεις", 40,
-             kInk, MiddleLeft, true, false);
-    DocNode& list = phrases.child("List").anchored(0.5f, 1).at(0, -100).sized(560, 700);
-    list.add("VerticalLayoutGroup", Json{{"childAlignment", int(UpperLeft)},
-                                         {"spacing", 18},
-                                         {"childControlWidth", false},
-                                         {"childControlHeight", false},
-                                         {"childForceExpandWidth", false},
-                                         {"childForceExpandHeight", false}});
-    const float phraseCount = float(std::max<size_t>(1, l.phrases.size()));
-    const float rowH = std::min(150.0f, std::floor((700 - 18 * (phraseCount - 1)) / phraseCount));
-    for (size_t i = 0; i < l.phrases.size(); ++i) {
-        const Entry& p = l.phrases[i];
-        DocNode& row = list.child(l.phraseKey(i)).sized(560, rowH);
-        Ui::image(row.child("Mark").anchored(0, 1).at(0, -14).sized(14, 14), l.colour, ui.disc(14), false);
-        Ui::text(row.child("English").anchored(0, 1).at(30, 0).sized(530, rowH * 0.5f), p.english, 30, kInk,
-                 UpperLeft, true);
-        Ui::text(row.child("Greek").anchored(0, 0).at(30, 0).sized(530, rowH * 0.5f - 4), p.greek, 26, kMuted,
-                 UpperLeft);
-    }
-    Ui::inputDispatcher(doc);
-    plan.scenes["LessonMenu"] = doc.toJson();
-    return plan;
-}
-
 // ---- named objects ----
 
 BundlePlan assetsBundle(const Book& book) {
@@ -337,7 +257,6 @@ BundlePlan musicBundle() {
     DocNode& music = doc.root("BGMusic");
     music.add("AudioSource",
               Json{{"clip", "music/theme.wav"}, {"volume", 1}, {"loop", true}, {"playOnAwake", true}});
-    music.add("PlayMusicBG");
     plan.objects["BGMusic"] = music.toJson();
     return plan;
 }

@@ -25,6 +25,9 @@ extern const std::vector<std::string> kApplicationTypes;
 struct UiSprite {
     int width = 0, height = 0;
     float radius = 0; // corner radius; a disc when width == height and radius == width / 2
+    std::string mark; // drawn in ink on the shape (Painter::markedRect)
+    rt::Color ink;
+    bool markAtRight = false;
 };
 
 /// What one bundle holds: its scene documents, named objects, and the pictures it needs drawn.
@@ -48,6 +51,7 @@ BundlePlan bookMenuBundle(const Book& book);
 BundlePlan templatesBundle();
 BundlePlan assetsBundle(const Book& book);
 BundlePlan musicBundle();
+/// The lesson's bundle: "LessonMenu", "Phrases", one scene per activity ("Act1"...) and "Score".
 BundlePlan lessonBundle(const Book& book, const Lesson& lesson);
 
 } // namespace bookpack

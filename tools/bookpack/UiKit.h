@@ -50,6 +50,13 @@ public:
         m_plan.sprites[path] = {w, h, r};
         return path;
     }
+    /// A rounded shape with a mark in ink; `tag` names it among the bundle's sprites.
+    std::string marked(int w, int h, float r, const std::string& mark, Color ink, bool atRight,
+                       const std::string& tag) {
+        std::string path = "ui/" + tag + "_" + std::to_string(w) + "x" + std::to_string(h) + ".png";
+        m_plan.sprites[path] = {w, h, r, mark, ink, atRight};
+        return path;
+    }
     std::string disc(int d) {
         std::string path = "ui/disc_" + std::to_string(d) + ".png";
         m_plan.sprites[path] = {d, d, float(d) / 2};
