@@ -154,7 +154,11 @@ int check(const Lesson&, const ActivitySource& a, const ActivityReport& report) 
 DocNode& wordTemplate(ActivityScene& s, Color textColour) {
     DocNode& word = s.doc.addTemplate("Word");
     word.sized(200, 104);
-    Ui::image(word, kWhite, s.ui.rounded(220, 104, 22));
+    // Sliced without borders: drawn stretched, and the picture's own size does not widen the tile.
+    int64_t tile = Ui::image(word, kWhite, s.ui.rounded(180, 104, 22));
+    word.fieldsOf(tile)["type"] = 1;
+    word.add("LayoutElement",
+             Json{{"minWidth", 100}, {"minHeight", 100}}); // a short word is still easy to hit
     word.add("CanvasGroup", Json{{"alpha", 1}, {"interactable", true}, {"blocksRaycasts", true}});
     word.add("HorizontalLayoutGroup",
              Json{{"padding", {{"left", kWordPad}, {"right", kWordPad}, {"top", 18}, {"bottom", 18}}},
