@@ -6,12 +6,14 @@ namespace bookpack {
 
 // One builder per kind, each in activities/.
 ActivityKind matchActivity();
+ActivityKind wordsearchActivity();
 ActivityKind unscrambleActivity();
 ActivityKind unscrambleClickActivity();
 
 const std::vector<ActivityKind>& activityKinds() {
     static const std::vector<ActivityKind> kinds = {
         matchActivity(),
+        wordsearchActivity(),
         unscrambleActivity(),
         unscrambleClickActivity(),
     };
