@@ -8,6 +8,7 @@
 #include "activities/unscramble/Unscramble.h"
 #include "core/events/EventManager.h"
 #include "core/frame/CorrectKnob.h"
+#include "core/frame/SwitchPanel.h"
 #include "core/storage/Storage.h"
 #include "lessons/setup/SceneData.h"
 #include "runtime/base/Log.h"
@@ -52,7 +53,9 @@ struct Options {
     std::vector<int> nonCapitalized;
     bool extra = false;
     std::vector<int> capitalizeAnyway;
-    bool save = true; // off: each world of a loop starts afresh
+    bool save = true;        // off: each world of a loop starts afresh
+    bool checked = false;    // the record says the activity was checked
+    bool pagerLater = false; // the pager's scene loads after the engine's start
 };
 
 class World {
@@ -119,6 +122,8 @@ public:
         sd->activityData->sceneID = "Act2";
         sd->activityData->totalScore = int(data.listOfSentences.size());
         sd->enableSave = options.save;
+        sd->activityData->isChecked = options.checked;
+        if (options.pagerLater) sd->templateName = "Templates";
         settle();
     }
     ~World() { h.runtime.shutdown(); }
@@ -163,6 +168,25 @@ public:
     bool solved(int i) const {
         return variant == Variant::Drag ? sentence(i).get<lib::Sentence>()->isCorrect
                                         : pool(i).get<SentenceClick>()->isCorrect;
+    }
+    /// The template scene with only the pager, as it loads beside the activity.
+    SwitchPanel* loadPager() {
+        auto scene = std::make_unique<rt::Scene>("Templates");
+        rt::Node& node = scene->addRoot("SwitchPanel");
+        auto* pager = &node.add<SwitchPanel>();
+        rt::Node& nav = node.addChild("NavPanel");
+        nav.add<rt::HorizontalLayoutGroup>();
+        pager->navPanel = rt::Ref<rt::Node>(&nav);
+        auto knob = std::make_unique<rt::Node>("Knob");
+        knob->addChild("Highlight").add<rt::Image>();
+        rt::Node& face = knob->addChild("KnobButton");
+        face.add<rt::Image>();
+        face.add<rt::Button>();
+        face.addChild("Number").add<rt::Text>();
+        pager->Knob = rt::Ref<rt::Node>(&scene->addTemplate(std::move(knob)));
+        h.runtime.loadScene(std::move(scene), rt::LoadMode::Add);
+        settle();
+        return pager;
     }
     void check() { EventManager::Instance().Dispatch(CheckEvent{}); }
     void restart() { EventManager::Instance().Dispatch(RestartEvent{}); }
@@ -442,6 +466,26 @@ TEST_F(UnscrambleTest, ReopeningShowsSolvedSentencesFrozenInSolutionOrder) {
         w.check();
         EXPECT_EQ(w.score(), 1) << int(v);
     }
+}
+
+TEST_F(UnscrambleTest, APagerThatLoadsLaterGetsTheSentencesAndColoursTheRestoredJudgement) {
+    {
+        World w(Variant::Click, {"Red |apples|.", "Big |dogs|."});
+        w.press(1, "Word1");
+        w.press(1, "Word2");
+        w.check();
+    }
+    World w(Variant::Click, {"Red |apples|.", "Big |dogs|."}, {{}, false, {}, true, true, true});
+    EXPECT_TRUE(w.sentence(0).activeSelf()); // no pager yet: nothing is hidden
+    EXPECT_TRUE(w.sentence(1).activeSelf());
+    SwitchPanel* pager = w.loadPager();
+    ASSERT_EQ(pager->Knobs.size(), 2u);
+    EXPECT_TRUE(w.sentence(0).activeSelf());
+    EXPECT_FALSE(w.sentence(1).activeSelf());
+    auto colour = [&](int i) { return pager->Knobs[size_t(i)]->child(1)->get<rt::Image>()->color; };
+    EXPECT_EQ(colour(0), SwitchPanel::kWrong);
+    EXPECT_EQ(colour(1), SwitchPanel::kCorrect);
+    EXPECT_FALSE(w.sentence(1).get<CorrectKnob>()); // the pager took the marker
 }
 
 TEST_F(UnscrambleTest, ASavedRecordShorterThanTheSentencesLeavesTheRestUnsolved) {
