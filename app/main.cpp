@@ -82,6 +82,8 @@ int main(int argc, char** argv) {
     options.height = cmd->windowHeight;
     options.fullscreen = cmd->fullscreen;
     if (cmd->headless) options.mode = rt::ShellOptions::Mode::Headless;
+    // A scenario needs its screenshots, not every frame in between.
+    options.drawOnlyForScreenshots = !cmd->scenario.empty();
     auto shell = rt::Shell::create(options);
     if (!shell) return fail(shell.error());
     rt::Shell& s = **shell;

@@ -59,6 +59,7 @@ Shell::Shell(Token, const ShellOptions& options, std::unique_ptr<Renderer> rende
     m_runtime->clock().setTargetFrameRate(std::max(1, options.targetFrameRate));
     m_events = std::make_unique<EventSystem>(*m_runtime);
     m_ui = std::make_unique<UiSystem>(*m_runtime, m_renderer.get());
+    if (headless && options.drawOnlyForScreenshots) m_ui->setDrawOnRequestOnly(true);
     m_sdlEvents = !headless;
     if (m_sdlEvents) SDL_StartTextInput();
 }

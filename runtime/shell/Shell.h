@@ -28,6 +28,8 @@ struct ShellOptions {
     bool resizable = true;
     bool vsync = true;
     int targetFrameRate = 60;
+    /// Headless only: draw a frame only for a screenshot (scenario runs need the pictures, not the frames).
+    bool drawOnlyForScreenshots = false;
 };
 
 class Shell {

@@ -318,6 +318,11 @@ bool UiSystem::drawIfChanged() {
     uint64_t hash = frameHash();
     bool dirty = m_runtime.takeDirty();
     if (!dirty && !m_redraw && hash == m_lastHash) return m_lastDrawn = false;
+    if (m_drawOnRequestOnly) {
+        m_lastHash = hash;
+        m_redraw = false;
+        return m_lastDrawn = true; // changed, though nothing was drawn
+    }
     drawItems();
     m_lastHash = hash;
     return true;

@@ -67,6 +67,9 @@ public:
     /// The next render step draws whatever happens.
     void requestRedraw() { m_redraw = true; }
     bool lastFrameDrawn() const { return m_lastDrawn; }
+    /// Headless runs that only need pictures now and then: frames are laid out and compared but drawn
+    /// only by draw() (screenshots). lastFrameDrawn() still tells whether the frame changed.
+    void setDrawOnRequestOnly(bool on) { m_drawOnRequestOnly = on; }
     uint64_t drawnFrames() const { return m_drawnFrames; }
 
     /// The topmost object under a screen point that takes hits, or nullptr.
@@ -115,6 +118,7 @@ private:
     uint64_t m_lastHash = 0;
     bool m_redraw = true;
     bool m_lastDrawn = false;
+    bool m_drawOnRequestOnly = false;
     uint64_t m_drawnFrames = 0;
 };
 

@@ -35,10 +35,11 @@ struct Menu {
     std::unique_ptr<Shell> shell;
     test::TempDir out;
     Node* panel = nullptr;
-    Menu() {
+    explicit Menu(bool drawOnlyForScreenshots = false) {
         setLogToStderr(false);
         ShellOptions o;
         o.mode = ShellOptions::Mode::Headless;
+        o.drawOnlyForScreenshots = drawOnlyForScreenshots;
         o.width = 640;
         o.height = 360;
         auto made = Shell::create(o);
@@ -86,8 +87,10 @@ struct Menu {
 } // namespace
 
 TEST(Scenario, DrivesAScreenByPathsAndWritesScreenshots) {
-    Menu m;
-    auto r = m.run(R"(
+    for (bool drawOnlyForScreenshots : {false, true}) {
+        SCOPED_TRACE(drawOnlyForScreenshots ? "drawing only for screenshots" : "drawing every changed frame");
+        Menu m(drawOnlyForScreenshots);
+        auto r = m.run(R"(
 # open the panel and fill in a name
 expect-inactive //Panel
 click Menu/Canvas/Open
@@ -103,9 +106,14 @@ wait-until //Panel inactive 3
 quit
 click //Open
 )");
-    EXPECT_TRUE(r) << r.error();
-    EXPECT_TRUE(std::filesystem::exists(m.out / "panel.png"));
-    EXPECT_FALSE(m.panel->activeSelf()) << "quit ends the scenario before its last line";
+        EXPECT_TRUE(r) << r.error();
+        EXPECT_TRUE(std::filesystem::exists(m.out / "panel.png"));
+        EXPECT_FALSE(m.panel->activeSelf()) << "quit ends the scenario before its last line";
+        if (drawOnlyForScreenshots)
+            EXPECT_EQ(m.shell->ui().drawnFrames(), 1u) << "the screenshot alone";
+        else
+            EXPECT_GT(m.shell->ui().drawnFrames(), 1u);
+    }
 }
 
 TEST(Scenario, AFailedLineNamesItselfWithWhatWasExpectedAndFound) {
