@@ -283,7 +283,7 @@ Json resultsScreen(Ui& ui, const Lesson& l) {
     DocNode& total = canvas.child("Total").anchored(1, 1).at(-70, -210).sized(520, 520);
     Ui::image(total, kWhite, ui.rounded(520, 520, 40), false);
     Ui::text(total.child("Label").anchored(0.5f, 1).at(0, -40).sized(460, 60),
-             "Your score · Η βαθμολογία σου", 30, kMuted, MiddleCenter, true, false);
+             "Your score · Η βαθμολογία σου", 26, kMuted, MiddleCenter, true, false);
     int64_t totalText = total.child("Percent")
                             .anchored(0.5f, 0.5f)
                             .at(0, -20)

@@ -151,13 +151,14 @@ std::vector<uint8_t> Painter::drawMask(const std::string& text, float pixelSize,
     return alpha;
 }
 
-std::vector<uint8_t> Painter::textMask(const std::string& text, float inkSize, bool bold, int w, int h) {
+std::vector<uint8_t> Painter::textMask(const std::string& text, float inkSize, bool bold, int w, int h,
+                                       bool fixedSize) {
     // Symbols differ widely in how much of their em they fill: draw once to measure the ink, then again
-    // at the size that makes the ink's larger side `inkSize`.
+    // at the size that makes the ink's larger side `inkSize`. A label is drawn at a fixed font size.
     InkBox ink;
     float size = inkSize;
-    drawMask(text, size, bold, w, h, ink);
-    if (ink.x1 >= 0) {
+    if (!fixedSize) drawMask(text, size, bold, w, h, ink);
+    if (!fixedSize && ink.x1 >= 0) {
         float extent = float(std::max(ink.x1 - ink.x0, ink.y1 - ink.y0) + 1);
         size = std::clamp(size * inkSize / extent, 8.0f, float(std::min(w, h)));
     }
@@ -242,8 +243,9 @@ rt::PixelImage Painter::markedRect(int width, int height, float radius, const st
     r.fill(rt::Color::white(),
            [&](float x, float y) { return roundedRectSdf(x, y, w / 2, h / 2, w / 2, h / 2, radius); });
     int boxW = atRight ? height : width;
-    // A centred mark is a label: its ink is as wide as most of the shape (its height follows).
-    auto box = textMask(mark, atRight ? h * 0.5f : w * 0.72f, true, boxW, height);
+    // A centred mark is a label, drawn at a font size that suits a button of this height.
+    auto box = atRight ? textMask(mark, h * 0.5f, true, boxW, height)
+                       : textMask(mark, h * 0.34f, true, boxW, height, true);
     std::vector<uint8_t> cover(size_t(width) * size_t(height), 0);
     int x0 = atRight ? width - height : 0;
     for (int y = 0; y < height; ++y)

@@ -47,7 +47,8 @@ private:
     };
     /// Coverage (0..255) of `text` drawn in white, its ink's larger side `inkSize` and centred, in a
     /// w x h image.
-    std::vector<uint8_t> textMask(const std::string& text, float inkSize, bool bold, int w, int h);
+    std::vector<uint8_t> textMask(const std::string& text, float inkSize, bool bold, int w, int h,
+                                  bool fixedSize = false);
     std::vector<uint8_t> drawMask(const std::string& text, float pixelSize, bool bold, int w, int h,
                                   InkBox& ink);
 
