@@ -123,21 +123,25 @@ void Word::onDrag(rt::PointerEventData& e) {
 }
 
 void Word::onEndDrag(rt::PointerEventData&) {
-    drop();
+    drop(Leaving::DragEnd);
 }
 
 void Word::onDeactivated() {
-    drop(); // a page switched away mid-drag takes its word back
+    drop(Leaving::Deactivated); // a word switched off mid-drag goes back to its row
 }
 
-void Word::drop() {
+void Word::drop(Leaving leaving) {
     rt::Node* holder = emptyObject.get();
     rt::Node* row = wordPanel.get();
     emptyObject.reset();
     if (auto* group = get<rt::CanvasGroup>()) group->blocksRaycasts = true;
-    if (!holder || !row) return;
+    if (!holder || !row || node().isDestroying()) return;
     node().setParent(row, rt::KeepWorld::Yes, holder->siblingIndex());
-    holder->destroyImmediate();
+    // At the end of a drag the row is whole again at once; while the scene is changing, at the frame's end.
+    if (leaving == Leaving::DragEnd)
+        holder->destroyImmediate();
+    else
+        holder->destroy();
     rt::rebuildLayoutImmediate(*row);
 }
 

@@ -97,7 +97,8 @@ protected:
     void onDeactivated() override;
 
 private:
-    void drop();
+    enum class Leaving { DragEnd, Deactivated };
+    void drop(Leaving leaving);
 };
 
 /// A word of the click variant: pressed in the pool, it goes to the end of the answer line.

@@ -176,12 +176,17 @@ void Unscramble::CreateSentences() {
         rt::Node& sentence = rt::instantiate(*sentencePrefab, mainContainer.get());
         sentence.setName("Sentence" + std::to_string(i + 1));
         SentenceTokens tokens = splitSentence(Data->listOfSentences[i], keepsCase(int(i)));
-        if (rt::Text* t = textOf(sentence.firstChild())) t->setText(tokens.ending);
+        if (rt::Text* t = textOf(sentence.firstChild()))
+            t->setText(tokens.ending);
+        else if (i == 0)
+            rt::logError(name(),
+                         ": the sentence template has no ending element with a text; endings are lost");
         for (size_t k = 0; k < tokens.words.size(); ++k)
             makeWord(tokens.words[k], sentence)->setName("Word" + std::to_string(k + 1));
         auto* sc = sentence.get<lib::Sentence>();
         if (!sc) {
-            rt::logError(name(), ": the sentence template has no lib::Sentence; one is added");
+            if (i == 0)
+                rt::logError(name(), ": the sentence template has no lib::Sentence; each copy gets one");
             sc = &sentence.add<lib::Sentence>();
         }
         sc->stringText = tokens.solution;

@@ -53,9 +53,10 @@ struct Options {
     std::vector<int> nonCapitalized;
     bool extra = false;
     std::vector<int> capitalizeAnyway;
-    bool save = true;        // off: each world of a loop starts afresh
-    bool checked = false;    // the record says the activity was checked
-    bool pagerLater = false; // the pager's scene loads after the engine's start
+    bool save = true;          // off: each world of a loop starts afresh
+    bool checked = false;      // the record says the activity was checked
+    bool pagerLater = false;   // the pager's scene loads after the engine's start
+    bool bareSentence = false; // a sentence template with nothing on it (bad content)
 };
 
 class World {
@@ -112,6 +113,7 @@ public:
             remove.add<rt::Button>();
             remove.add<RemoveWord>().writePanel = rt::Ref<WritePanel>(&panel);
         }
+        if (options.bareSentence) sentence = std::make_unique<rt::Node>("Sentence");
         engine->sentencePrefab = rt::Ref<rt::Node>(&scene->addTemplate(std::move(sentence)));
 
         h.runtime.loadScene(std::move(scene), rt::LoadMode::Add);
@@ -486,6 +488,20 @@ TEST_F(UnscrambleTest, APagerThatLoadsLaterGetsTheSentencesAndColoursTheRestored
     EXPECT_EQ(colour(0), SwitchPanel::kWrong);
     EXPECT_EQ(colour(1), SwitchPanel::kCorrect);
     EXPECT_FALSE(w.sentence(1).get<CorrectKnob>()); // the pager took the marker
+}
+
+TEST_F(UnscrambleTest, ABareSentenceTemplateIsReportedAndTheActivityStillRuns) {
+    for (Variant v : {Variant::Drag, Variant::Click}) {
+        rt::LogCapture log;
+        World w(v, {"Red |apples|.", "Big |dogs|."}, {{}, false, {}, false, false, false, true});
+        EXPECT_TRUE(log.contains(v == Variant::Drag ? "no ending element" : "lacks its answer line"))
+            << log.text();
+        EXPECT_EQ(w.engine->ActivityObjects.size(), v == Variant::Drag ? 2u : 0u);
+        w.check();
+        w.restart();
+        w.check();
+        EXPECT_EQ(w.score(), 0);
+    }
 }
 
 TEST_F(UnscrambleTest, ASavedRecordShorterThanTheSentencesLeavesTheRestUnsolved) {
