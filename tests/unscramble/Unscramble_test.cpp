@@ -504,6 +504,32 @@ TEST_F(UnscrambleTest, ABareSentenceTemplateIsReportedAndTheActivityStillRuns) {
     }
 }
 
+TEST_F(UnscrambleTest, HoverTintsADragWordUnlessADragIsOnAndAClickWordOnlyInItsPool) {
+    {
+        World w(Variant::Drag, {"Red |apples|."});
+        rt::Node* red = w.word(0, "Word1");
+        rt::PointerEventData e;
+        red->get<Word>()->onPointerEnter(e);
+        EXPECT_EQ(red->get<rt::Image>()->color, Word::kHover);
+        red->get<Word>()->onPointerExit(e);
+        EXPECT_EQ(red->get<rt::Image>()->color, rt::Color::white());
+        e.dragging = true; // another word passes over this one
+        red->get<Word>()->onPointerEnter(e);
+        EXPECT_EQ(red->get<rt::Image>()->color, rt::Color::white());
+    }
+    World w(Variant::Click, {"Red |apples|."});
+    rt::Node* red = w.word(0, "Word1");
+    WordClick* wc = red->get<WordClick>();
+    rt::PointerEventData e;
+    wc->onPointerEnter(e);
+    EXPECT_EQ(red->get<rt::Image>()->color, wc->wordColorOver);
+    wc->onPointerExit(e);
+    EXPECT_EQ(red->get<rt::Image>()->color, kTile);
+    w.press(0, "Word1");
+    wc->onPointerEnter(e); // written: the line's look stays
+    EXPECT_EQ(red->get<rt::Image>()->color, unscramble::kWrittenImage);
+}
+
 TEST_F(UnscrambleTest, ASavedRecordShorterThanTheSentencesLeavesTheRestUnsolved) {
     UnscrambleSave old;
     old.sentences.push_back({"Red.", true});
