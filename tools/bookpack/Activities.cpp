@@ -6,6 +6,8 @@ namespace bookpack {
 
 // One builder per kind, each in activities/.
 ActivityKind matchActivity();
+ActivityKind mchoiceActivity();
+ActivityKind mchoiceTextActivity();
 ActivityKind wordsearchActivity();
 ActivityKind unscrambleActivity();
 ActivityKind unscrambleClickActivity();
@@ -13,6 +15,8 @@ ActivityKind unscrambleClickActivity();
 const std::vector<ActivityKind>& activityKinds() {
     static const std::vector<ActivityKind> kinds = {
         matchActivity(),
+        mchoiceActivity(),
+        mchoiceTextActivity(),
         wordsearchActivity(),
         unscrambleActivity(),
         unscrambleClickActivity(),
