@@ -4,7 +4,9 @@
 
 #include "core/events/EventManager.h"
 #include "runtime/base/Log.h"
+#include "runtime/scene/Scene.h"
 #include "runtime/ui/CanvasGroup.h"
+#include "runtime/ui/Graphic.h"
 #include "runtime/ui/Image.h"
 #include "runtime/ui/Text.h"
 
@@ -84,11 +86,29 @@ void WordText::setBackground(rt::Color c) {
     if (auto* img = get<rt::Image>()) img->setColor(c);
 }
 
-void BlockGrid::onPointerDown(rt::PointerEventData&) {
+void BlockGrid::onPointerDown(rt::PointerEventData& e) {
     if (auto* g = get<rt::CanvasGroup>()) g->blocksRaycasts = false;
     rt::markChanged(); // the hit test must look again under a still pointer
     pointerEvent.pointerDown = true;
     EventManager::Instance().Dispatch(pointerEvent);
+    // A quick swipe can leave the first tile within a frame, before the tiles beneath see the pointer:
+    // the tile under the press starts the line at once.
+    if (LetterPress* lp = tileAt(e.position)) lp->onPointerEnter(e);
+}
+
+LetterPress* BlockGrid::tileAt(rt::Vec2 screen) const {
+    LetterGrid* grid = node().scene() ? node().scene()->findComponent<LetterGrid>() : nullptr;
+    if (!grid) return nullptr;
+    for (int i = 0; i < grid->node().childCount(); ++i) {
+        rt::Node& tile = *grid->node().child(i);
+        LetterPress* lp = tile.get<LetterPress>();
+        rt::RectF r = tile.rect();
+        rt::Vec2 local;
+        if (lp && lp->isActiveAndEnabled() && r.w > 0 && r.h > 0 &&
+            rt::Graphic::screenToLocal(tile.worldMatrix(), screen, local) && r.contains(local))
+            return lp;
+    }
+    return nullptr;
 }
 
 void BlockGrid::onPointerUp(rt::PointerEventData&) {

@@ -115,4 +115,7 @@ public:
 
     void onPointerDown(rt::PointerEventData& e) override;
     void onPointerUp(rt::PointerEventData& e) override;
+
+    /// The enabled tile of the scene's grid under a screen point, or nullptr.
+    LetterPress* tileAt(rt::Vec2 screen) const;
 };

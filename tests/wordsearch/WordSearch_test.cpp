@@ -225,6 +225,22 @@ TEST_F(WordSearchTest, DraggingLeftCollectsRightToLeftAndADiagonalDetourKeepsThe
     }
 }
 
+TEST_F(WordSearchTest, APressStartsTheLineOnTheTileBeneathBeforeThePointerMovesOn) {
+    SearchWorld w(kBoard, {"OWL"});
+    for (int c = 0; c < 4; ++c) { // the second row laid out as a layout would: 100 units a tile
+        w.tileNode({1, c})->setSize({100, 100});
+        w.tileNode({1, c})->setLocalPosition({float(c) * 100, 0, 0});
+    }
+    rt::PointerEventData e;
+    e.position = {210, 30}; // inside the third tile
+    w.blocker->onPointerDown(e);
+    EXPECT_EQ(w.engine->startLetter.get(), w.tileNode({1, 2}));
+    EXPECT_EQ(w.shown("OWL"), "L");
+    w.enter({1, 0}); // a swipe that reached the first tile before any tile saw the pointer
+    EXPECT_EQ(w.shown("OWL"), "LWO");
+    w.releaseGrid();
+}
+
 TEST_F(WordSearchTest, ReleasingOnTheStartTileClearsTheLabelAndTheTile) {
     SearchWorld w(kBoard, {"CAT"});
     w.line({0, 0}, {0, 2});
