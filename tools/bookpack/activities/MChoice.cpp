@@ -143,7 +143,7 @@ void buildTexts(ActivityScene& s) {
     const Lesson& l = s.lesson;
     const auto& items = s.source.items;
     if (items.empty()) return; // the check reported it
-    const float boardW = 1800, boardH = 700, questionW = 820, answersW = 940, rowGap = 24, answerGap = 20;
+    const float boardW = 1800, boardH = 700, questionW = 640, answersW = 1100, rowGap = 24, answerGap = 20;
     const float rowH =
         std::min(160.0f, std::floor((boardH - rowGap * float(items.size() - 1)) / float(items.size())));
     const float answerH = std::min(120.0f, rowH - 20);
@@ -158,7 +158,8 @@ void buildTexts(ActivityScene& s) {
     const float answerW = std::floor((answersW - answerGap * float(most - 1)) / float(most));
     const int w = int(answerW), h = int(answerH);
     const std::string normal = s.ui.rounded(w, h, 30);
-    const std::string chosen = s.ui.marked(w, h, 30, "●", shadeOf(l.colour, 0.2f), true, "mc_chosen");
+    // Sprites are drawn once per path for the whole book: a mark in the lesson's colour names the lesson.
+    const std::string chosen = s.ui.marked(w, h, 30, "●", shadeOf(l.colour, 0.2f), true, "mc_chosen_" + l.id);
     const std::string right = s.ui.marked(w, h, 30, "✓", kRight, true, "mc_right");
     const std::string wrong = s.ui.marked(w, h, 30, "✗", kWrongInk, true, "mc_wrong");
 
@@ -187,8 +188,8 @@ void buildTexts(ActivityScene& s) {
                                 .at(answersW / 2 - usedW + answerW / 2 + float(a) * (answerW + answerGap), 0)
                                 .sized(answerW, answerH);
             Ui::image(tile, kWhite, normal);
-            Ui::text(tile.child("Label").stretch(16, 44, 0, 0), fields[a + 1], most > 3 ? 34 : 40, kInk,
-                     MiddleCenter, true);
+            Ui::text(tile.child("Label").stretch(16, answerH * 0.8f, 0, 0), fields[a + 1], most > 3 ? 32 : 36,
+                     kInk, MiddleCenter, true);
             tile.add("AnswerMChoiceText", Json{{"IsTrue", a == 0}, {"clickSound", "sounds/fx_click.wav"}});
             answerIds.push_back(tile.id);
         }
