@@ -48,6 +48,7 @@ struct Renderer::Impl {
     Result<void> makeSdlRenderer();
     void dropSdlRenderer();
     void flush();
+    void copyRect(RectF dst, Color tint, const Texture* texture, RectF uv);
     void applyClip();
     void refreshOutputSize();
 };
@@ -198,7 +199,9 @@ Result<std::unique_ptr<Renderer>> Renderer::createOffscreen(int width, int heigh
         return fail(concat("offscreen size ", width, "x", height, " is not valid"));
     auto impl = std::make_unique<Impl>();
     // The software renderer draws straight into this surface; it needs no video driver or display.
-    impl->surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    // ARGB8888: the format SDL's software blitters are fastest for (blending is two to three times
+    // slower into other byte orders).
+    impl->surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!impl->surface) return fail(std::string("cannot create an offscreen surface: ") + SDL_GetError());
     if (!addLive(impl.get())) return fail("too many renderers at once");
     if (auto made = impl->makeSdlRenderer(); !made) return fail(made.error());
@@ -241,7 +244,7 @@ void Renderer::setSize(int width, int height) {
         r.refreshOutputSize();
         return;
     }
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!s) {
         logError("renderer: cannot resize the offscreen surface: ", SDL_GetError());
         return;
@@ -309,6 +312,31 @@ void Renderer::Impl::flush() {
     indices.clear();
 }
 
+// The software renderer rasterises geometry pixel by pixel; an upright rectangle goes through its
+// blitters instead (several times faster), and an opaque fill needs no blending at all.
+void Renderer::Impl::copyRect(RectF dst, Color tint, const Texture* texture, RectF uv) {
+    flush();
+    SDL_Color c = toSdl(tint);
+    SDL_FRect d{dst.x, dst.y, dst.w, dst.h};
+    if (!texture) {
+        SDL_SetRenderDrawBlendMode(sdl, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(sdl, c.r, c.g, c.b, c.a);
+        SDL_RenderFillRectF(sdl, &d);
+        SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+    } else if (SDL_Texture* tex = texture->prepare(sdl, id)) {
+        float w = float(texture->width()), h = float(texture->height());
+        SDL_Rect src{int(std::lround(uv.x * w)), int(std::lround((1 - (uv.y + uv.h)) * h)),
+                     int(std::lround(uv.w * w)), int(std::lround(uv.h * h))};
+        if (src.w <= 0 || src.h <= 0) return;
+        SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(tex, c.a);
+        SDL_RenderCopyF(sdl, tex, &src, &d);
+    }
+    ++stats.quads;
+    ++stats.geometryCalls;
+    ++totalCalls;
+}
+
 void Renderer::drawQuad(const Mat4& world, RectF local, Color tint, const Texture* texture, RectF uv) {
     Impl& r = *m_impl;
     VERIFY(r.inFrame);
@@ -319,6 +347,8 @@ void Renderer::drawQuad(const Mat4& world, RectF local, Color tint, const Textur
     Vec2 ex{world.m[0][0] * local.w, world.m[0][1] * local.w};
     Vec2 ey{world.m[1][0] * local.h, world.m[1][1] * local.h};
     if (std::fabs(ex.x * ey.y - ex.y * ey.x) < 1e-3f) return;
+    if (!r.accelerated && ex.y == 0 && ey.x == 0 && ex.x > 0 && ey.y > 0)
+        return r.copyRect(RectF{p.x, float(r.outHeight) - (p.y + ey.y), ex.x, ey.y}, tint, texture, uv);
     if (texture != r.batchTexture) {
         r.flush();
         r.batchTexture = texture;

@@ -104,8 +104,15 @@ TEST(Renderer, ClipRectanglesIntersectAndStopAtTheirEdges) {
     EXPECT_EQ(img.at(95, 95), (Px{0, 0, 255, 255}));
 }
 
+// Quads turned a quarter: geometry batches, as on an accelerated renderer (the software renderer copies
+// upright rectangles one by one instead, through its blitters).
+Mat4 quarterTurn(float size) {
+    return Mat4::translation({size, 0, 0}) * Mat4::rotationEuler({0, 0, 90});
+}
+
 TEST(Renderer, QuadsWithOneTextureAndClipAreOneGeometryCall) {
     auto r = test::offscreen(64, 64);
+    const Mat4 turned = quarterTurn(64);
     TexturePtr a = quadrants(), b = quadrants();
     struct Case {
         const char* what;
@@ -121,7 +128,7 @@ TEST(Renderer, QuadsWithOneTextureAndClipAreOneGeometryCall) {
         for (int i = 0; i < c.quads; ++i) {
             if (c.clipHalfway && i == c.quads / 2) r->pushClip({0, 0, 32, 32});
             const Texture* t = c.alternate && i % 2 ? b.get() : a.get();
-            r->drawQuad(Mat4::identity(), {float(i % 60), float(i % 50), 4, 4}, Color::white(), t);
+            r->drawQuad(turned, {float(i % 60), float(i % 50), 4, 4}, Color::white(), t);
         }
         if (c.clipHalfway) r->popClip();
         std::uint64_t before = r->totalGeometryCalls();
@@ -134,7 +141,7 @@ TEST(Renderer, QuadsWithOneTextureAndClipAreOneGeometryCall) {
     Mesh mesh;
     buildSliced(mesh, {0, 0, 30, 30}, Color::white(), SpriteFrame{{0, 0, 1, 1}, {2, 2}, 1, 1, 1, 1});
     r->beginFrame(Color::clear());
-    r->drawQuad(Mat4::identity(), {0, 0, 4, 4}, Color::white(), a.get());
+    r->drawQuad(turned, {0, 0, 4, 4}, Color::white(), a.get());
     r->drawMesh(Mat4::translation({20, 20, 0}), mesh, a.get());
     r->endFrame();
     EXPECT_EQ(r->frameStats().geometryCalls, 1);
@@ -235,11 +242,12 @@ TEST(Renderer, TexturesOutliveRendererRecreationAndServeSeveralRenderers) {
 
 TEST(Renderer, QueuedQuadsOfChangingOrDyingTexturesStillDraw) {
     auto r = test::offscreen(8, 8);
+    const Mat4 turned = quarterTurn(8); // queued as geometry
     // Pixels changed after the quad was queued reach the screen: uploads happen when the batch is drawn.
     TexturePtr atlas = Texture::blank(2, 2);
     atlas->setFilter(TextureFilter::Nearest);
     r->beginFrame(Color::clear());
-    r->drawQuad(Mat4::identity(), {0, 0, 8, 8}, Color::white(), atlas.get());
+    r->drawQuad(turned, {0, 0, 8, 8}, Color::white(), atlas.get());
     const std::uint8_t green[] = {0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255};
     atlas->updatePixels(0, 0, 2, 2, green, 8);
     // A texture released while its quads wait is drawn before it goes.

@@ -201,7 +201,8 @@ TEST_F(TextLayoutTest, GreekAndBulletsDrawAsInk) {
         r->beginFrame(Color::clear());
         drawText(*r, l, Mat4::identity(), {0, 0, 320, 60}, Color::white());
         r->endFrame();
-        EXPECT_EQ(r->frameStats().geometryCalls, 1) << text; // one atlas page, one call
+        // One atlas page: one batch, or on the software renderer one copy a glyph.
+        EXPECT_EQ(r->frameStats().geometryCalls, r->isAccelerated() ? 1 : r->frameStats().quads) << text;
         PixelImage img = r->readPixels();
         int ink = 0, outside = 0;
         for (int y = 0; y < img.height; ++y)
