@@ -11,6 +11,7 @@
 #include "core/frame/SwitchPanel.h"
 #include "core/storage/Storage.h"
 #include "lessons/setup/SceneData.h"
+#include "runtime/audio/AudioClip.h"
 #include "runtime/base/Log.h"
 #include "runtime/base/Random.h"
 #include "runtime/scene/Runtime.h"
@@ -198,6 +199,17 @@ public:
     test::SceneHarness h;
     SceneData* sd = nullptr;
     Unscramble* engine = nullptr;
+};
+
+struct SoundRecorder {
+    std::vector<rt::AudioClip*> clips;
+    SoundRecorder() {
+        EventManager::Instance().AddListener<SoundClipEvent, SoundRecorder>(this, &SoundRecorder::on);
+    }
+    ~SoundRecorder() {
+        EventManager::Instance().RemoveListener<SoundClipEvent, SoundRecorder>(this, &SoundRecorder::on);
+    }
+    void on(SoundClipEvent& e) { clips.push_back(e.audioClip.get()); }
 };
 
 class UnscrambleTest : public ::testing::Test {
@@ -528,6 +540,37 @@ TEST_F(UnscrambleTest, HoverTintsADragWordUnlessADragIsOnAndAClickWordOnlyInItsP
     w.press(0, "Word1");
     wc->onPointerEnter(e); // written: the line's look stays
     EXPECT_EQ(red->get<rt::Image>()->color, unscramble::kWrittenImage);
+}
+
+TEST_F(UnscrambleTest, ClicksSoundOnDragStartPressAndAnInteractableRemoveButtonOnly) {
+    auto clip = rt::AudioClip::silent("click", 0.1);
+    {
+        World w(Variant::Drag, {"Red |apples|."});
+        SoundRecorder r;
+        rt::PointerEventData e;
+        Word* quiet = w.word(0, "Word2")->get<Word>();
+        Word* loud = w.word(0, "Word1")->get<Word>();
+        quiet->onBeginDrag(e); // no clip: quiet, not "the last clip again"
+        quiet->onEndDrag(e);
+        loud->clickSound.value = clip;
+        loud->onBeginDrag(e);
+        loud->onEndDrag(e);
+        EXPECT_EQ(r.clips, std::vector<rt::AudioClip*>{clip.get()});
+    }
+    World w(Variant::Click, {"Red |apples|."});
+    UnscrambleClick::removeButton(w.sentence(0))->get<RemoveWord>()->clickSound.value = clip;
+    for (const char* name : {"Word1", "Word2"})
+        w.word(0, name)->get<WordClick>()->clickSound.value = clip;
+    SoundRecorder r;
+    w.press(0, "Word1");
+    w.remove(0);
+    EXPECT_EQ(r.clips.size(), 2u);
+    w.press(0, "Word1");
+    w.press(0, "Word2");
+    w.check();
+    r.clips.clear();
+    w.remove(0); // solved: the button is off and silent
+    EXPECT_TRUE(r.clips.empty());
 }
 
 TEST_F(UnscrambleTest, ASavedRecordShorterThanTheSentencesLeavesTheRestUnsolved) {
