@@ -42,7 +42,9 @@ class ChoiceWorld {
 public:
     enum class Kind { Paged, Text };
 
-    ChoiceWorld(Kind kind, int questions, std::shared_ptr<ActivityData> record) : kind(kind) {
+    /// `pagerLate`: frames the engine runs before the template scene with the pager arrives.
+    ChoiceWorld(Kind kind, int questions, std::shared_ptr<ActivityData> record, int pagerLate = 0)
+        : kind(kind) {
         rt::setLogToStderr(false);
         rt::registerUiComponents();
         registerMChoiceComponents();
@@ -94,12 +96,19 @@ public:
             engine->ActivityObjects.emplace_back(&question);
         }
         h.runtime.loadScene(std::move(scene), rt::LoadMode::Add);
-        if (kind == Kind::Paged) addPager();
+        if (kind == Kind::Paged && pagerLate == 0) addPager();
         sd->lessonID = "L1";
         sd->sceneID = "Act1";
         sd->activityData = std::move(record);
         h.runtime.frame();
         h.runtime.frame();
+        if (kind == Kind::Paged && pagerLate > 0) {
+            for (int i = 0; i < pagerLate; ++i)
+                h.runtime.frame();
+            addPager();
+            h.runtime.frame();
+            h.runtime.frame();
+        }
     }
     ~ChoiceWorld() { h.runtime.shutdown(); }
 
@@ -262,6 +271,22 @@ TEST_F(MChoiceTest, ReopeningAfterACheckShowsSolvedQuestionsAndColoursTheKnobsAt
     EXPECT_EQ(w.engine->updateScoreEvent.score, 1);
     w.check();
     EXPECT_EQ(w.score(), 1);
+}
+
+TEST_F(MChoiceTest, APagerThatLoadsAfterTheEngineStillPagesTheQuestionsAndColoursTheKnobs) {
+    auto record = freshRecord(2);
+    {
+        ChoiceWorld w(ChoiceWorld::Kind::Paged, 2, record);
+        w.press(1, 0);
+        w.check();
+    }
+    ChoiceWorld w(ChoiceWorld::Kind::Paged, 2, record, 5);
+    ASSERT_EQ(w.pager->Knobs.size(), 2u);
+    EXPECT_TRUE(w.question(1)->activeSelf());
+    EXPECT_FALSE(w.question(2)->activeSelf());
+    EXPECT_EQ(w.knob(1), SwitchPanel::kCorrect);
+    EXPECT_EQ(w.knob(2), SwitchPanel::kWrong);
+    EXPECT_TRUE(w.solved(1));
 }
 
 TEST_F(MChoiceTest, ARecordShorterThanTheQuestionListLeavesTheMissingQuestionsOpen) {
