@@ -30,11 +30,18 @@ void markCorrect(rt::Node& sentence) {
 void setFirstText(rt::Node* n, std::string (*change)(const std::string&)) {
     if (rt::Text* t = textOf(n)) t->setText(change(t->text));
 }
-/// The texts of the row's children joined in order; with `wordsOnly`, of the children with a WordClick.
-std::string joined(const rt::Node& row, bool wordsOnly = false) {
+/// The texts of the row's children joined in order.
+std::string joined(const rt::Node& row) {
     std::string s;
     for (int i = 0; i < row.childCount(); ++i)
-        if (!wordsOnly || row.child(i)->get<WordClick>()) s += textString(row.child(i));
+        s += textString(row.child(i));
+    return s;
+}
+/// The same for the children that are words (an answer line without its ending).
+std::string joinedWords(const rt::Node& row) {
+    std::string s;
+    for (int i = 0; i < row.childCount(); ++i)
+        if (row.child(i)->get<WordClick>()) s += textString(row.child(i));
     return s;
 }
 // How many frames the engine waits for the template scene's pager before it gives up on it.
@@ -150,12 +157,12 @@ rt::Node* Unscramble::makeWord(const std::string& token, rt::Node& parent) {
     return &word;
 }
 
-void Unscramble::swapWords(rt::Node& row, const std::string& solution, bool endingLast, int index) {
+void Unscramble::swapWords(rt::Node& row, const std::string& solution, Row kind, int index) {
     int n = row.childCount();
     for (int attempt = 0; attempt < kShuffleTries; ++attempt) {
         for (int i = 0; i < n; ++i)
             row.child(i)->setSiblingIndex(rt::random::range(0, n));
-        if (endingLast) {
+        if (kind == Row::WordsThenEnding) {
             std::vector<rt::Node*> rest;
             for (int i = 0; i < n; ++i)
                 if (!row.child(i)->get<Word>()) rest.push_back(row.child(i));
@@ -269,7 +276,7 @@ void Unscramble::ResetSentences(rt::Node& sentence) {
 void Unscramble::Shuffle(rt::Node& sentence) {
     auto* sc = sentence.get<lib::Sentence>();
     if (!sc || sc->isCorrect) return;
-    swapWords(sentence, sc->stringText, true, indexOf(sentence));
+    swapWords(sentence, sc->stringText, Row::WordsThenEnding, indexOf(sentence));
 }
 
 void Unscramble::OnRestart(RestartEvent&) {
@@ -332,7 +339,7 @@ void UnscrambleClick::CheckIfCorrect(rt::Node& sentence) {
     SentenceClick* sc = poolSentence(sentence);
     rt::Node* line = answerLine(sentence);
     if (!sc || !line) return;
-    if (!sc->isCorrect && !readsAsSolution(joined(*line, true), sc->stringText)) return;
+    if (!sc->isCorrect && !readsAsSolution(joinedWords(*line), sc->stringText)) return;
     sc->isCorrect = true;
     markCorrect(sentence);
     activityData->score += 1;
@@ -405,7 +412,7 @@ void UnscrambleClick::EnableObjects(rt::Node& sentence) {
 void UnscrambleClick::Shuffle(rt::Node& sentence) {
     SentenceClick* sc = poolSentence(sentence);
     if (!sc || sc->isCorrect) return;
-    swapWords(sc->node(), sc->stringText, false, indexOf(sentence));
+    swapWords(sc->node(), sc->stringText, Row::WordsOnly, indexOf(sentence));
 }
 
 void UnscrambleClick::OnRestart(RestartEvent&) {

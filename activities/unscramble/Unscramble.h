@@ -66,9 +66,11 @@ protected:
 
     /// A new word tile for `token`, under `parent`.
     rt::Node* makeWord(const std::string& token, rt::Node& parent);
-    /// Moves the children of `row` about until they no longer read as `solution`, within kShuffleTries.
-    /// `endingLast` puts the children without a Word back at the end after every try.
-    void swapWords(rt::Node& row, const std::string& solution, bool endingLast, int index);
+    /// What a shuffled row holds: the drag variant's words and ending, or the click variant's pool.
+    enum class Row { WordsThenEnding, WordsOnly };
+    /// Moves the children of `row` about until they no longer read as `solution`, within kShuffleTries;
+    /// an ending goes back to the end after every try.
+    void swapWords(rt::Node& row, const std::string& solution, Row kind, int index);
     /// Rebuilds the save from the sentences: one entry each, in page order.
     void rebuildSave();
 
