@@ -159,7 +159,8 @@ void WordSearch12_DragFrame(benchmark::State& state) {
     }
     // A drag that selected nothing would measure an idle board: say so instead of a figure.
     if (b.engine->line().size() < 2) state.SkipWithError("the drag selected no line");
-    state.counters["quads"] = double(b.renderer->frameStats().indices / 6);
+    if (b.renderer->frameStats().quads == 0) state.SkipWithError("the frame drew nothing");
+    state.counters["quads"] = double(b.renderer->frameStats().quads);
     state.counters["line"] = double(b.engine->line().size());
 }
 BENCHMARK(WordSearch12_DragFrame)->Unit(benchmark::kMicrosecond);
@@ -173,7 +174,7 @@ void WordSearch12_IdleFrame(benchmark::State& state) {
     }
     // The same counters as the drag: the CSV reporter wants them in every row.
     state.counters["line"] = double(b.engine->line().size());
-    state.counters["quads"] = double(b.renderer->frameStats().indices / 6);
+    state.counters["quads"] = double(b.renderer->frameStats().quads);
 }
 BENCHMARK(WordSearch12_IdleFrame)->Unit(benchmark::kMicrosecond);
 
