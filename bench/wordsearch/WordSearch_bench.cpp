@@ -141,7 +141,8 @@ struct Board {
     Vec2 tileCentre(int row, int col) const { return screenCenterOf(*tiles[size_t(row * kSide + col)]); }
 };
 
-// The drag: pressed on the row's first tile, then one tile further each frame, back and forth.
+// The drag: pressed on the row's first tile, then one tile further each frame, back and forth between
+// the second tile and the last.
 void WordSearch12_DragFrame(benchmark::State& state) {
     Board b;
     const int row = 5;
@@ -151,7 +152,7 @@ void WordSearch12_DragFrame(benchmark::State& state) {
     b.runtime.frame(); // the overlay lets hits through: the still pointer enters the first tile
     int col = 0, step = 1;
     for (auto _ : state) {
-        if (col + step < 0 || col + step >= kSide) step = -step;
+        if (col + step < 1 || col + step >= kSide) step = -step; // never back onto the start: a line of 2+
         col += step;
         b.events.input().movePointer(b.tileCentre(row, col));
         b.ui.requestRedraw();
