@@ -12,6 +12,7 @@
 #include "runtime/ui/Canvas.h"
 #include "runtime/ui/CanvasGroup.h"
 #include "runtime/ui/Graphic.h"
+#include "runtime/ui/Image.h"
 #include "runtime/ui/Layout.h"
 
 namespace rt {
@@ -335,13 +336,42 @@ void UiSystem::draw() {
     drawItems();
 }
 
+/// The last entry, outside every mask, whose plain opaque image hides the whole screen (the cover of a
+/// screen switch); nothing drawn before it can show. 0 when there is none.
+size_t UiSystem::firstVisibleEntry() const {
+    RectF screen = screenArea();
+    size_t first = 0;
+    int maskedUntil = 0;
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        const Entry& e = m_entries[i];
+        if (int(i) < maskedUntil) continue;
+        if (!e.visible || e.alpha <= 0) continue;
+        if (e.mask && e.mask->enabled()) {
+            maskedUntil = e.end;
+            continue;
+        }
+        if (e.graphicCount != 1 || e.alpha < 1) continue;
+        auto* img = dynamic_cast<Image*>(m_graphics[size_t(e.firstGraphic)]);
+        if (!img || !usable(img) || img->color.a < 1 || img->sprite || img->type != Image::Type::Simple ||
+            img->fillAmount < 1 || img->preserveAspect)
+            continue;
+        // Upright and over the whole screen.
+        if (e.world.m[0][1] != 0 || e.world.m[1][0] != 0) continue;
+        RectF b = worldBounds(*e.node, e.world);
+        if (b.x <= screen.x && b.y <= screen.y && b.x + b.w >= screen.x + screen.w &&
+            b.y + b.h >= screen.y + screen.h)
+            first = i;
+    }
+    return first;
+}
+
 void UiSystem::drawItems() {
     if (!m_renderer) return;
     Renderer& r = *m_renderer;
     r.beginFrame(clearColor);
     std::vector<int> clipEnds; // entries whose mask is pushed, by where their subtree ends
     const size_t n = m_entries.size();
-    for (size_t i = 0; i < n;) {
+    for (size_t i = firstVisibleEntry(); i < n;) {
         while (!clipEnds.empty() && size_t(clipEnds.back()) <= i) {
             r.popClip();
             clipEnds.pop_back();

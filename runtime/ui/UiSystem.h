@@ -100,6 +100,7 @@ private:
     void rebuildStructure();
     void flatten(Node& node, int parent);
     void refreshTransforms();
+    size_t firstVisibleEntry() const;
     uint64_t frameHash() const;
     void drawItems();
     void connectEvents();

@@ -120,6 +120,23 @@ TEST(Drawing, LaterSiblingsCoverEarlierOnesAndGroupsFadeTheirSubtree) {
     EXPECT_NEAR(p[2], 128, 3);
 }
 
+TEST(Drawing, AnOpaqueCoverOverTheWholeScreenHidesWhatIsUnderIt) {
+    // The fade layer of a screen switch: what lies beneath it is not drawn at all; once the cover is
+    // translucent, everything shows again.
+    Screen s;
+    for (int i = 0; i < 20; ++i)
+        s.h.boxAt(s.h.canvas, "Tile" + std::to_string(i), {float(i * 10), 10, 40, 40},
+                  Color::bytes(255, 0, 0));
+    Node& cover = s.h.boxAt(s.h.canvas, "Cover", {-10, -10, 400, 300}, Color::black());
+    s.frame();
+    EXPECT_EQ(s.h.renderer->frameStats().quads, 1);
+    EXPECT_EQ(s.h.renderer->readPixels().at(50, 30), (PixelImage::Pixel{0, 0, 0, 255}));
+    cover.add<CanvasGroup>().alpha = 0.5f;
+    PixelImage img = s.frame();
+    EXPECT_EQ(s.h.renderer->frameStats().quads, 21);
+    EXPECT_NEAR(img.at(50, 30)[0], 128, 3);
+}
+
 TEST(Drawing, AMaskClipsItsSubtreeToItsRectangle) {
     Screen s;
     Node& view = s.h.boxAt(s.h.canvas, "View", {100, 50, 100, 80}, Color::bytes(40, 40, 40));
