@@ -1,5 +1,5 @@
-// Start-up and screen switching on the embedded sample book, offscreen at 1920 x 1080, fades excluded
-// (the fade layer's duration is set to 0, so its frames cost nothing).
+// Start-up, screen switching and the matching board on the embedded sample book, offscreen at
+// 1920 x 1080, fades excluded (the fade layer's duration is set to 0, so its frames cost nothing).
 
 #include <benchmark/benchmark.h>
 
@@ -7,13 +7,16 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "activities/match/Match.h"
 #include "app/RootScene.h"
 #include "content/fader/FaderCanvas.h"
 #include "content/loader/AssetBundleLoader.h"
+#include "core/events/EventManager.h"
 #include "core/storage/Storage.h"
 #include "runtime/base/Log.h"
 #include "runtime/base/Platform.h"
 #include "runtime/bundle/Bundle.h"
+#include "runtime/scene/Tween.h"
 #include "runtime/shell/Shell.h"
 
 namespace fs = std::filesystem;
@@ -127,6 +130,145 @@ void BookMenuOpenLoadDraw(benchmark::State& state) {
     runtime.shutdown();
 }
 BENCHMARK(BookMenuOpenLoadDraw)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+/// The lesson with the fullest matching board (16 tiles), opened from its menu.
+constexpr const char* kLessonBundle = "L5/lesson5";
+
+bool openLessonMenu(App& app) {
+    AssetBundleLoader::Instance()->loadScene("LessonMenu", kLessonBundle, true);
+    return stepUntilDrawn(*app.shell, "LessonMenu");
+}
+
+/// Frames until the activity and its check strip are both live, then one drawn frame.
+bool stepUntilActivity(rt::Shell& shell, int* frames = nullptr) {
+    auto& runtime = shell.runtime();
+    int n = 0;
+    for (; n < 4000 && !(runtime.findScene("Act1") && runtime.findScene("Templates")); ++n)
+        shell.step();
+    shell.step();
+    if (frames) *frames += n + 1;
+    return runtime.findScene("Act1") && runtime.findScene("Templates");
+}
+
+// From the lesson menu to an activity with its template scene, fades excluded: the switch a learner
+// waits for most often.
+void LessonMenuToActivity(benchmark::State& state) {
+    App app = start();
+    if (!stepUntilDrawn(*app.shell, "BookMenu") || !openLessonMenu(app))
+        return state.SkipWithError("the lesson menu did not open");
+    int frames = 0;
+    for (auto _ : state) {
+        AssetBundleLoader::Instance()->loadScene("Act1", kLessonBundle, true);
+        if (!stepUntilActivity(*app.shell, &frames)) return state.SkipWithError("the activity did not open");
+        state.PauseTiming();
+        if (!openLessonMenu(app)) return state.SkipWithError("the lesson menu did not open again");
+        state.ResumeTiming();
+    }
+    state.counters["frames"] = double(frames) / double(state.iterations());
+    app.shell->runtime().shutdown();
+}
+BENCHMARK(LessonMenuToActivity)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The same switch split into its own work: open the lesson bundle and read the activity, make it live,
+// then the same for the template scene, then draw the first frame of both.
+void ActivityOpenLoadDraw(benchmark::State& state) {
+    App app = start();
+    if (!stepUntilDrawn(*app.shell, "BookMenu") || !openLessonMenu(app))
+        return state.SkipWithError("the lesson menu did not open");
+    auto& runtime = app.shell->runtime();
+    using Clock = std::chrono::steady_clock;
+    double read = 0, live = 0, draw = 0;
+    auto ms = [](Clock::time_point a, Clock::time_point b) {
+        return std::chrono::duration<double, std::milli>(b - a).count();
+    };
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        auto lesson = rt::Bundle::open(rt::platform().packagedContentPath + "/" + kLessonBundle);
+        auto templates = rt::Bundle::open(rt::platform().packagedContentPath + "/Assets/templates");
+        if (!lesson || !templates) return state.SkipWithError("a bundle did not open");
+        auto act = (*lesson)->loadScene("Act1");
+        auto strip = (*templates)->loadScene("Templates");
+        if (!act || !strip) return state.SkipWithError("a scene did not load");
+        auto t1 = Clock::now();
+        runtime.loadScene(std::move(*act), rt::LoadMode::Replace);
+        runtime.loadScene(std::move(*strip), rt::LoadMode::Add);
+        runtime.frame();
+        auto t2 = Clock::now();
+        app.shell->ui().requestRedraw();
+        app.shell->step();
+        auto t3 = Clock::now();
+        read += ms(t0, t1), live += ms(t1, t2), draw += ms(t2, t3);
+        state.PauseTiming();
+        if (!openLessonMenu(app)) return state.SkipWithError("the lesson menu did not open again");
+        state.ResumeTiming();
+    }
+    double n = double(state.iterations());
+    state.counters["read_ms"] = read / n;
+    state.counters["live_ms"] = live / n;
+    state.counters["draw_ms"] = draw / n;
+    runtime.shutdown();
+}
+BENCHMARK(ActivityOpenLoadDraw)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+/// The matching board of the lesson, settled: every tile home and nothing moving.
+Match* openBoard(App& app) {
+    if (!stepUntilDrawn(*app.shell, "BookMenu") || !openLessonMenu(app)) return nullptr;
+    AssetBundleLoader::Instance()->loadScene("Act1", kLessonBundle, true);
+    if (!stepUntilActivity(*app.shell)) return nullptr;
+    auto& runtime = app.shell->runtime();
+    for (int i = 0; i < 600 && runtime.tweens().count() > 0; ++i)
+        app.shell->step();
+    rt::Scene* act = runtime.findScene("Act1");
+    rt::Node* board = act ? act->findPath("Canvas/Board") : nullptr;
+    if (board)
+        if (auto* m = board->get<Match>()) return m;
+    return nullptr;
+}
+
+// One frame of the 16-tile board while pairs pop up and fly into the strip (and, once all are made,
+// fly home again on restart): update, tweens, layout and drawing offscreen at 1920 x 1080. The peer is
+// the same board at rest, redrawn every frame.
+void MatchFrameWhilePairsFly(benchmark::State& state) {
+    App app = start();
+    Match* match = openBoard(app);
+    if (!match) return state.SkipWithError("the matching board did not open");
+    auto& runtime = app.shell->runtime();
+    auto tiles = match->ActivityObjects;
+    size_t next = 0;
+    int moving = 0;
+    for (auto _ : state) {
+        if (runtime.tweens().count() == 0) {
+            if (next * 2 + 1 < tiles.size()) {
+                // Tiles are listed primary, secondary, pair by pair.
+                for (size_t k : {next * 2, next * 2 + 1}) {
+                    MakePairEvent e;
+                    e.target = tiles[k];
+                    EventManager::Instance().Dispatch(e);
+                }
+                ++next;
+            } else {
+                EventManager::Instance().Dispatch(RestartEvent{});
+                next = 0;
+            }
+        }
+        moving += runtime.tweens().count() > 0;
+        app.shell->step();
+    }
+    state.counters["moving_frames"] = double(moving) / double(state.iterations());
+    runtime.shutdown();
+}
+BENCHMARK(MatchFrameWhilePairsFly)->Unit(benchmark::kMillisecond)->Iterations(600);
+
+void MatchFrameAtRest(benchmark::State& state) {
+    App app = start();
+    if (!openBoard(app)) return state.SkipWithError("the matching board did not open");
+    for (auto _ : state) {
+        app.shell->ui().requestRedraw();
+        app.shell->step();
+    }
+    app.shell->runtime().shutdown();
+}
+BENCHMARK(MatchFrameAtRest)->Unit(benchmark::kMillisecond)->Iterations(600);
 
 } // namespace
 
