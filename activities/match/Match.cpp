@@ -27,27 +27,9 @@ bool contains(const std::vector<int>& ids, int id) {
 }
 } // namespace
 
-std::string Match::saveKey() const {
-    return SD ? SD->lessonID + SD->sceneID : std::string();
-}
-
 void Match::setUp() {
-    SD = SceneData::find(runtime());
+    SD = m_record.open(runtime(), name(), Save);
     if (SD && SD->activityData) activityData = SD->activityData;
-    if (!SD) rt::logError(name(), ": no SceneData in the scene; progress is not saved");
-    // Taken now: the context's component may be gone by the time this engine is destroyed.
-    if (SD) m_saveKey = SD->lessonID + SD->sceneID;
-    m_enableSave = SD && SD->enableSave;
-    if (!saveKey().empty()) {
-        if (SaveLoadManager* saves = SaveLoadManager::Instance())
-            saves->Load(saveKey(), Save);
-        else
-            try {
-                Storage::Instance().LoadData(saveKey(), Save);
-            } catch (const StorageError& e) {
-                rt::logError("cannot load \"", saveKey(), "\": ", e.what());
-            }
-    }
     MainManager::setUp();
     checkButtonRef = rt::Ref<rt::Button>(checkButton());
     SetAll();
@@ -55,11 +37,7 @@ void Match::setUp() {
 }
 
 void Match::onDestroyed() {
-    if (!m_enableSave || saveKey().empty()) return;
-    if (SaveLoadManager* saves = SaveLoadManager::Instance())
-        saves->Save(saveKey(), Save);
-    else
-        Storage::Instance().SaveData(saveKey(), Save);
+    m_record.store(Save);
 }
 
 void Match::onActivated() {

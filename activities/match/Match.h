@@ -8,6 +8,7 @@
 #include "activities/match/Pieces.h"
 #include "core/frame/MainManager.h"
 #include "core/records/ActivitySave.h"
+#include "lessons/setup/ActivityRecord.h"
 #include "runtime/base/Math.h"
 
 class SceneData;
@@ -71,9 +72,7 @@ protected:
     PairContainer* container() const;
 
 private:
-    std::string saveKey() const;
-    std::string m_saveKey;
-    bool m_enableSave = false;
+    ActivityRecord m_record;
     void newPair();
 };
 

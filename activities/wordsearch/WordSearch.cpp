@@ -36,22 +36,8 @@ rt::Text* gemLetter(rt::Node& gem) {
 // --- start and end ---------------------------------------------------------------------------------
 
 void WordSearch::setUp() {
-    SD = SceneData::find(runtime());
+    SD = m_record.open(runtime(), name(), Save);
     if (SD && SD->activityData) activityData = SD->activityData;
-    if (!SD) rt::logError(name(), ": no SceneData in the scene; progress is not saved");
-    // Taken now: the context's component may be gone by the time this engine is destroyed.
-    if (SD) m_saveKey = SD->lessonID + SD->sceneID;
-    m_enableSave = SD && SD->enableSave;
-    if (!saveKey().empty()) {
-        if (SaveLoadManager* saves = SaveLoadManager::Instance())
-            saves->Load(saveKey(), Save);
-        else
-            try {
-                Storage::Instance().LoadData(saveKey(), Save);
-            } catch (const StorageError& e) {
-                rt::logError("cannot load \"", saveKey(), "\": ", e.what());
-            }
-    }
     if (LetterList.empty())
         if (auto* grid = runtime().findComponent<LetterGrid>())
             for (int i = 0; i < grid->node().childCount(); ++i)
@@ -64,11 +50,7 @@ void WordSearch::setUp() {
 
 void WordSearch::onDestroyed() {
     if (runtime().tweens().count() > 0) runtime().tweens().stopAll();
-    if (!m_enableSave || saveKey().empty()) return;
-    if (SaveLoadManager* saves = SaveLoadManager::Instance())
-        saves->Save(saveKey(), Save);
-    else
-        Storage::Instance().SaveData(saveKey(), Save);
+    m_record.store(Save);
 }
 
 void WordSearch::onActivated() {

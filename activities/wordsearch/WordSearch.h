@@ -11,6 +11,7 @@
 #include "activities/wordsearch/Pieces.h"
 #include "core/frame/MainManager.h"
 #include "core/records/ActivitySave.h"
+#include "lessons/setup/ActivityRecord.h"
 
 class SceneData;
 
@@ -104,12 +105,10 @@ private:
     void turnGem(rt::Node& gem); // sound, letter colour and colour sprite, when a gem has turned
     std::vector<WordText*> labels() const;
     bool inAnyWord(const rt::Node* tile) const;
-    std::string saveKey() const { return m_saveKey; }
 
     std::vector<NodeRef> m_line;
     rt::RoutineHandle m_gems;
-    std::string m_saveKey;
-    bool m_enableSave = false;
+    ActivityRecord m_record;
 };
 
 /// Registers WordSearch, LetterGrid, LetterPress, Gem, WordText and BlockGrid for scene documents.
