@@ -53,6 +53,24 @@ void rebuild(MChoiceSave& save, const std::vector<bool>& solved) {
     }
 }
 
+void reportQuestions(const std::string& who, const std::vector<rt::Ref<rt::Node>>& questions,
+                     bool (*hasPanel)(const rt::Node&), const char* panelName,
+                     bool (*isAnswer)(const rt::Node&)) {
+    for (size_t i = 0; i < questions.size(); ++i) {
+        const rt::Node* q = questions[i].get();
+        if (!q) {
+            rt::logError(who, ": question ", i + 1, " of the list is missing");
+            continue;
+        }
+        if (!hasPanel(*q))
+            rt::logError(who, ": question \"", q->name(), "\" has no ", panelName, "; it is never judged");
+        bool answers = false;
+        for (int c = 0; c < q->childCount() && !answers; ++c)
+            answers = isAnswer(*q->child(c));
+        if (!answers) rt::logError(who, ": question \"", q->name(), "\" has no answers");
+    }
+}
+
 void shuffleAnswers(rt::Node& question, bool (*isAnswer)(const rt::Node&)) {
     std::vector<rt::Node*> answers;
     std::vector<rt::Vec3> places;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/records/ActivitySave.h"
+#include "runtime/scene/Object.h"
 
 namespace rt {
 class Node;
@@ -42,6 +43,12 @@ private:
 bool storedSolved(const MChoiceSave& save, size_t index);
 /// The record rebuilt from each question's solved flag.
 void rebuild(MChoiceSave& save, const std::vector<bool>& solved);
+
+/// Logs, once as the activity opens, each question object that cannot be played: missing, without its
+/// panel component (`panelName`), or without answers. The activity still runs with the others.
+void reportQuestions(const std::string& who, const std::vector<rt::Ref<rt::Node>>& questions,
+                     bool (*hasPanel)(const rt::Node&), const char* panelName,
+                     bool (*isAnswer)(const rt::Node&));
 
 /// The answers trade places: the k-th child that `isAnswer` accepts takes the k-th entry of the shuffled
 /// list of their own local positions, so the set of places is unchanged.

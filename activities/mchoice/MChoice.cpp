@@ -14,6 +14,9 @@ namespace {
 Answer* answer(const rt::Node* n) {
     return n ? n->get<Answer>() : nullptr;
 }
+bool hasPanel(const rt::Node& n) {
+    return n.get<McPanel>() != nullptr;
+}
 bool isAnswer(const rt::Node& n) {
     return n.get<Answer>() != nullptr;
 }
@@ -64,6 +67,7 @@ void Answer::paint(rt::Color tile, rt::Color text) {
 void MChoice::setUp() {
     for (auto& q : ActivityObjects)
         if (q) q->setActive(true);
+    mchoice::reportQuestions(name(), ActivityObjects, hasPanel, "McPanel", isAnswer);
     SD = m_slot.load(runtime(), name(), Save);
     if (SD && SD->activityData) activityData = SD->activityData;
     MainManager::setUp();

@@ -11,6 +11,9 @@ namespace {
 AnswerMChoiceText* answer(const rt::Node* n) {
     return n ? n->get<AnswerMChoiceText>() : nullptr;
 }
+bool hasPanel(const rt::Node& n) {
+    return n.get<MChoiceTextPanel>() != nullptr;
+}
 bool isAnswer(const rt::Node& n) {
     return n.get<AnswerMChoiceText>() != nullptr;
 }
@@ -116,6 +119,7 @@ void MChoiceTextPanel::Unsolve() {
 // --- MChoiceText ---
 
 void MChoiceText::setUp() {
+    mchoice::reportQuestions(name(), ActivityObjects, hasPanel, "MChoiceTextPanel", isAnswer);
     SD = m_slot.load(runtime(), name(), Save);
     if (SD && SD->activityData) activityData = SD->activityData;
     MainManager::setUp();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "activities/mchoice/MChoice.h"
 #include "activities/mchoice/MChoiceText.h"
@@ -42,8 +43,10 @@ class ChoiceWorld {
 public:
     enum class Kind { Paged, Text };
 
-    /// `pagerLate`: frames the engine runs before the template scene with the pager arrives.
-    ChoiceWorld(Kind kind, int questions, std::shared_ptr<ActivityData> record, int pagerLate = 0)
+    /// `pagerLate`: frames the engine runs before the template scene with the pager arrives; `spoil` may
+    /// break the board before its first frame.
+    ChoiceWorld(Kind kind, int questions, std::shared_ptr<ActivityData> record, int pagerLate = 0,
+                std::function<void(MainManager&, rt::Node& board)> spoil = {})
         : kind(kind) {
         rt::setLogToStderr(false);
         rt::registerUiComponents();
@@ -95,6 +98,7 @@ public:
             if (kind == Kind::Paged) question.setActive(false); // the engine shows them, the pager pages
             engine->ActivityObjects.emplace_back(&question);
         }
+        if (spoil) spoil(*engine, board);
         h.runtime.loadScene(std::move(scene), rt::LoadMode::Add);
         if (kind == Kind::Paged && pagerLate == 0) addPager();
         sd->lessonID = "L1";
@@ -287,6 +291,34 @@ TEST_F(MChoiceTest, APagerThatLoadsAfterTheEngineStillPagesTheQuestionsAndColour
     EXPECT_EQ(w.knob(1), SwitchPanel::kCorrect);
     EXPECT_EQ(w.knob(2), SwitchPanel::kWrong);
     EXPECT_TRUE(w.solved(1));
+}
+
+TEST_F(MChoiceTest, AQuestionWithoutItsPanelOrAnswersIsLoggedAndTheOthersStillPlay) {
+    for (auto kind : {ChoiceWorld::Kind::Paged, ChoiceWorld::Kind::Text}) {
+        rt::LogCapture log;
+        // Two more entries in the question list: one whose panel is missing, one without answers.
+        ChoiceWorld w(kind, 2, freshRecord(2), 0, [kind](MainManager& engine, rt::Node& board) {
+            rt::Node& loose = board.addChild("Loose");
+            rt::Node& tile = loose.addChild("LooseA0");
+            if (kind == ChoiceWorld::Kind::Paged)
+                tile.add<Answer>().IsTrue = true;
+            else
+                tile.add<AnswerMChoiceText>().IsTrue = true;
+            rt::Node& empty = board.addChild("Empty");
+            if (kind == ChoiceWorld::Kind::Paged)
+                empty.add<McPanel>();
+            else
+                empty.add<MChoiceTextPanel>();
+            engine.ActivityObjects.emplace_back(&loose);
+            engine.ActivityObjects.emplace_back(&empty);
+        });
+        EXPECT_TRUE(log.contains("question \"Loose\" has no")) << log.text();
+        EXPECT_TRUE(log.contains("question \"Empty\" has no answers")) << log.text();
+        w.press(1, 0);
+        w.check();
+        EXPECT_EQ(w.score(), 1);
+        EXPECT_EQ(w.paged ? w.paged->Save.sentences.size() : w.text->Save.sentences.size(), 4u);
+    }
 }
 
 TEST_F(MChoiceTest, ARecordShorterThanTheQuestionListLeavesTheMissingQuestionsOpen) {
