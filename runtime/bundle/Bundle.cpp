@@ -2,10 +2,14 @@
 
 #include <zip.h>
 
+#include <atomic>
+#include <thread>
+
 #include "runtime/base/Log.h"
 #include "runtime/bundle/AssetTypes.h"
 #include "runtime/scene/Instantiate.h"
 #include "runtime/scene/SceneDocument.h"
+#include "runtime/ui/Sprite.h"
 
 namespace rt {
 
@@ -156,6 +160,53 @@ Result<std::string> Bundle::readDocument(std::string_view entry) {
     return std::string(bytes->begin(), bytes->end());
 }
 
+namespace {
+void collectPictures(const Json& j, std::vector<std::string>& out) {
+    if (j.is_string()) {
+        const std::string& s = j.get_ref<const std::string&>();
+        if (s.size() > 4 && s.ends_with(".png") && std::find(out.begin(), out.end(), s) == out.end())
+            out.push_back(s);
+    } else if (j.is_structured()) {
+        for (auto& v : j)
+            collectPictures(v, out);
+    }
+}
+} // namespace
+
+// The pictures a document names are most of the time it takes to read a screen: they are decoded side
+// by side, as sprites (what images take), before the document is read and finds them in the cache.
+std::vector<std::shared_ptr<void>> Bundle::predecodePictures(const Json& document) {
+    std::vector<std::string> named, paths;
+    collectPictures(document, named);
+    for (auto& p : named) {
+        auto it = m_cache.find({typeid(Sprite), p});
+        if ((it == m_cache.end() || it->second.expired()) && hasEntry(p)) paths.push_back(p);
+    }
+    const AssetType* decoder = AssetTypes::instance().find(typeid(Sprite));
+    if (paths.size() < 2 || !decoder) return {};
+    std::vector<std::vector<std::uint8_t>> bytes(paths.size());
+    for (size_t i = 0; i < paths.size(); ++i)
+        if (auto b = m_archive->read(paths[i])) bytes[i] = std::move(*b);
+    std::vector<std::shared_ptr<void>> made(paths.size());
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i; (i = next++) < paths.size();)
+            if (!bytes[i].empty())
+                if (auto r = decoder->decode(std::move(bytes[i]), paths[i])) made[i] = std::move(*r);
+    };
+    const size_t workers = std::min<size_t>(paths.size(), std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> pool;
+    for (size_t w = 1; w < workers; ++w)
+        pool.emplace_back(work);
+    work();
+    for (auto& t : pool)
+        t.join();
+    // A picture that failed is left to the normal read, which reports it.
+    for (size_t i = 0; i < paths.size(); ++i)
+        if (made[i]) m_cache[{typeid(Sprite), paths[i]}] = made[i];
+    return made;
+}
+
 Result<std::unique_ptr<Scene>> Bundle::loadScene(std::string_view name) {
     if (!m_archive) return failed("the bundle was released");
     auto it = m_manifest.scenes.find(std::string(name));
@@ -168,6 +219,7 @@ Result<std::unique_ptr<Scene>> Bundle::loadScene(std::string_view name) {
     if (!json->is_object()) return failed(it->second + ": a scene document must be a JSON object");
     // The manifest's name is the one screens are switched by.
     (*json)["name"] = it->first;
+    auto pictures = predecodePictures(*json); // held until the scene holds them itself
     auto scene = readScene(*json, label, this);
     if (!scene) {
         logWarning("bundle ", scene.error());

@@ -84,6 +84,7 @@ public:
 
 private:
     Result<std::string> readDocument(std::string_view entry);
+    std::vector<std::shared_ptr<void>> predecodePictures(const Json& document);
     Error failed(const std::string& why) const;
 
     std::string m_path;

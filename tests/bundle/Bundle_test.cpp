@@ -12,6 +12,8 @@
 #include "runtime/bundle/BundleOpen.h"
 #include "runtime/bundle/BundleWriter.h"
 #include "runtime/render/Renderer.h"
+#include "runtime/ui/Image.h"
+#include "runtime/ui/UiComponents.h"
 #include "tests/audio/SoundFiles.h"
 #include "tests/bundle/BundleFixtures.h"
 #include "tests/support/SceneHarness.h"
@@ -228,6 +230,39 @@ TEST_F(BundleTest, MissingOrUndecodableAssetIsLoggedAndTheSceneStillLoads) {
     EXPECT_FALSE((*scene)->root("Garbled")->get<Picture>()->image);
     EXPECT_TRUE(log.contains("images/none.png")) << log.text();
     EXPECT_TRUE(log.contains("cannot decode as texture")) << log.text();
+}
+
+TEST_F(BundleTest, AScreensPicturesAreReadySharedAndStillReportedWhenBroken) {
+    // Pictures are decoded side by side before the document is read; what images get must be the same
+    // as one at a time: each picture once, shared, and a broken one logged with the scene still loading.
+    rt::registerUiComponents();
+    rt::BundleWriter w("menu");
+    rt::Json roots = rt::Json::array();
+    for (const char* name : {"a", "b", "c", "a", "bad"})
+        roots.push_back(
+            {{"name", std::string("Image-") + name},
+             {"components",
+              {{{"type", "Image"}, {"fields", {{"sprite", std::string("pictures/") + name + ".png"}}}}}}});
+    ASSERT_TRUE(w.addScene("Menu", rt::Json{{"roots", roots}}));
+    for (const char* name : {"a", "b", "c"})
+        ASSERT_TRUE(w.addAsset(std::string("pictures/") + name + ".png", test::makePng(8, 4, kRed)));
+    ASSERT_TRUE(w.addAsset("pictures/bad.png", test::bytesOf("not a picture")));
+    ASSERT_TRUE(w.write(dir / "menu"));
+    auto bundle = rt::Bundle::open(dir / "menu");
+    ASSERT_TRUE(bundle);
+    rt::LogCapture log;
+    auto scene = (*bundle)->loadScene("Menu");
+    ASSERT_TRUE(scene) << scene.error();
+    auto sprite = [&](int i) { return (*scene)->root(i)->get<rt::Image>()->sprite.value; };
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(sprite(i)) << i;
+        EXPECT_EQ(sprite(i)->texture->width(), 8);
+    }
+    EXPECT_EQ(sprite(0), sprite(3)) << "one picture, one sprite";
+    EXPECT_NE(sprite(0), sprite(1));
+    EXPECT_FALSE(sprite(4));
+    EXPECT_TRUE(log.contains("pictures/bad.png")) << log.text();
+    EXPECT_EQ((*bundle)->liveAssetCount(), 3);
 }
 
 // ---- broken bundles ----
