@@ -16,6 +16,7 @@ const Color kDone = Color::bytes(46, 158, 106);
 /// The lesson's title bar: its colour, a back control at the left, a title (and a second line).
 struct TitleBarNodes {
     DocNode* bar;
+    DocNode* back;
     int64_t title, subtitle;
 };
 
@@ -35,7 +36,7 @@ TitleBarNodes titleBar(Ui& ui, const Lesson& l, DocNode& canvas, const std::stri
         Ui::text(bar.child("Title").stretch(330, 330, 14, 60), title, 52, kWhite, MiddleCenter, true, false);
     int64_t sub = Ui::text(bar.child("Subtitle").stretch(330, 330, 108, 12), subtitle, 30,
                            withAlpha(kWhite, 0.92f), MiddleCenter, false, false);
-    return {&bar, t, sub};
+    return {&bar, &back, t, sub};
 }
 
 DocNode& screen(SceneDoc& doc, const Lesson& l) {
@@ -209,7 +210,7 @@ Json activityScene(const Book& book, BundlePlan& plan, Ui& ui, const Lesson& l, 
     int64_t lessonText =
         Ui::text(lessonLine, l.title, 24, withAlpha(kWhite, 0.85f), MiddleLeft, false, false);
     bar.bar->add("TitleBar", Json{{"titleText", lessonText}});
-    bar.bar->child("BackButton").position = {40, -14};
+    bar.back->position = {40, -14}; // below the lesson's line
 
     DocNode& next = bar.bar->child("NextButton").anchored(1, 0.5f).at(-40, 0).sized(250, 100);
     std::string nextSprite = ui.marked(250, 100, 40, "Next ▶", shadeOf(l.colour, 0.3f), false, "next");
