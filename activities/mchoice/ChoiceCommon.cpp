@@ -1,44 +1,10 @@
 #include "activities/mchoice/ChoiceCommon.h"
 
-#include "content/saveload/SaveLoadManager.h"
 #include "core/helpers/ExtensionManager.h"
-#include "core/storage/Storage.h"
-#include "lessons/setup/SceneData.h"
 #include "runtime/base/Log.h"
 #include "runtime/scene/Node.h"
 
 namespace mchoice {
-
-SceneData* SaveSlot::load(rt::Runtime& runtime, const std::string& who, MChoiceSave& save) {
-    SceneData* sd = SceneData::find(runtime);
-    if (!sd) {
-        rt::logError(who, ": no SceneData in the scene; progress is not saved");
-        return nullptr;
-    }
-    m_key = sd->lessonID + sd->sceneID;
-    m_enabled = sd->enableSave;
-    if (SaveLoadManager* saves = SaveLoadManager::Instance())
-        saves->Load(m_key, save);
-    else
-        try {
-            Storage::Instance().LoadData(m_key, save);
-        } catch (const StorageError& e) {
-            rt::logError("cannot load \"", m_key, "\": ", e.what());
-        }
-    return sd;
-}
-
-void SaveSlot::store(const MChoiceSave& save) const {
-    if (!m_enabled || m_key.empty()) return;
-    try { // runs while the scene closes: a store that fails is reported, never thrown through it
-        if (SaveLoadManager* saves = SaveLoadManager::Instance())
-            saves->Save(m_key, save);
-        else
-            Storage::Instance().SaveData(m_key, save);
-    } catch (const StorageError& e) {
-        rt::logError("cannot store \"", m_key, "\": ", e.what());
-    }
-}
 
 bool storedSolved(const MChoiceSave& save, size_t index) {
     return index < save.sentences.size() && save.sentences[index].isCorrect;

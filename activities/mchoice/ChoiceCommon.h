@@ -1,6 +1,6 @@
 #pragma once
-// What the two multiple-choice engines share: the stored record and its key, and the shuffle of a
-// question's answers by trading places.
+// What the two multiple-choice engines share: the stored record, the check of the question list, and
+// the shuffle of a question's answers by trading places.
 
 #include <string>
 #include <vector>
@@ -10,9 +10,7 @@
 
 namespace rt {
 class Node;
-class Runtime;
 } // namespace rt
-class SceneData;
 
 /// One SentenceSave per question, in question order; only isCorrect is used.
 struct MChoiceSave : BaseActivitySave {
@@ -23,20 +21,6 @@ struct MChoiceSave : BaseActivitySave {
 };
 
 namespace mchoice {
-
-/// The engine's stored record under lesson id + scene id of the scene's context.
-class SaveSlot {
-public:
-    /// Finds the context and loads `save` from it; nullptr (logged) when the scene has none.
-    SceneData* load(rt::Runtime& runtime, const std::string& who, MChoiceSave& save);
-    /// Stores `save` if the context allowed saving. The key was taken at load: the context's component
-    /// may be gone by the time the engine is destroyed.
-    void store(const MChoiceSave& save) const;
-
-private:
-    std::string m_key;
-    bool m_enabled = false;
-};
 
 /// Whether question `index` is solved in the stored record. A record shorter than the question list (the
 /// scene gained questions since it was stored) reads the missing ones as unsolved.

@@ -68,7 +68,7 @@ void MChoice::setUp() {
     for (auto& q : ActivityObjects)
         if (q) q->setActive(true);
     mchoice::reportQuestions(name(), ActivityObjects, hasPanel, "McPanel", isAnswer);
-    SD = m_slot.load(runtime(), name(), Save);
+    SD = m_record.open(runtime(), name(), Save);
     if (SD && SD->activityData) activityData = SD->activityData;
     MainManager::setUp();
     LoadActivity();
@@ -94,7 +94,7 @@ rt::Routine MChoice::pageWhenPagerArrives() {
 }
 
 void MChoice::onDestroyed() {
-    m_slot.store(Save);
+    m_record.store(Save);
 }
 
 void MChoice::LoadActivity() {

@@ -10,6 +10,7 @@
 #include "activities/mchoice/ChoiceCommon.h"
 #include "core/events/Events.h"
 #include "core/frame/MainManager.h"
+#include "lessons/setup/ActivityRecord.h"
 #include "runtime/audio/AudioClip.h"
 #include "runtime/base/Math.h"
 #include "runtime/input/PointerEvents.h"
@@ -98,7 +99,7 @@ private:
     /// lives in the template scene, which may load a few frames after this one.
     rt::Routine pageWhenPagerArrives();
     void page();
-    mchoice::SaveSlot m_slot;
+    ActivityRecord m_record;
 };
 
 /// Registers MChoice, Answer, McPanel and the text variant's components for scene documents.

@@ -120,7 +120,7 @@ void MChoiceTextPanel::Unsolve() {
 
 void MChoiceText::setUp() {
     mchoice::reportQuestions(name(), ActivityObjects, hasPanel, "MChoiceTextPanel", isAnswer);
-    SD = m_slot.load(runtime(), name(), Save);
+    SD = m_record.open(runtime(), name(), Save);
     if (SD && SD->activityData) activityData = SD->activityData;
     MainManager::setUp();
     if (!Save.sentences.empty())
@@ -136,7 +136,7 @@ void MChoiceText::setUp() {
 }
 
 void MChoiceText::onDestroyed() {
-    m_slot.store(Save);
+    m_record.store(Save);
 }
 
 void MChoiceText::Shuffle() {

@@ -8,6 +8,7 @@
 #include "activities/mchoice/ChoiceCommon.h"
 #include "core/events/Events.h"
 #include "core/frame/MainManager.h"
+#include "lessons/setup/ActivityRecord.h"
 #include "runtime/audio/AudioClip.h"
 #include "runtime/base/Math.h"
 #include "runtime/input/PointerEvents.h"
@@ -115,5 +116,5 @@ protected:
 
 private:
     void rebuildSave();
-    mchoice::SaveSlot m_slot;
+    ActivityRecord m_record;
 };
