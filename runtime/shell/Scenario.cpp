@@ -13,6 +13,7 @@
 
 #include "runtime/base/Log.h"
 #include "runtime/base/Paths.h"
+#include "runtime/base/Random.h"
 #include "runtime/input/PointerDriver.h"
 #include "runtime/shell/Shell.h"
 #include "runtime/ui/InputField.h"
@@ -178,6 +179,16 @@ private:
             frames(1);
             return {};
         }
+        if (c == "seed") {
+            // The shared random generator from here on, so shuffled boards come out the same each run.
+            if (auto r = need(1, 1, "seed NUMBER"); !r) return r;
+            uint64_t seed = 0;
+            auto [p, ec] = std::from_chars(l.args[0].data(), l.args[0].data() + l.args[0].size(), seed);
+            if (ec != std::errc() || p != l.args[0].data() + l.args[0].size())
+                return failure("a whole number", l.args[0]);
+            random::seedForTests(seed);
+            return {};
+        }
         if (c == "wait") {
             if (auto r = need(1, 1, "wait SECONDS"); !r) return r;
             double s = 0;
@@ -256,8 +267,8 @@ private:
             m_shell.runtime().quit();
             return {};
         }
-        return failure("a command (click, press, release, drag, type, key, wait, wait-until, expect-text, "
-                       "expect-active, expect-inactive, expect-log, screenshot, quit)",
+        return failure("a command (click, press, release, drag, type, key, seed, wait, wait-until, "
+                       "expect-text, expect-active, expect-inactive, expect-log, screenshot, quit)",
                        c);
     }
 

@@ -6,6 +6,7 @@
 //   drag PATH PATH [steps]        press on the first, move in steps (default 10), release on the second
 //   type TEXT                     text to the selected input field (quotes optional)
 //   key NAME                      Escape, Backspace, Delete, Left, Right, Up, Down, Enter, Tab ...
+//   seed NUMBER                   seed the shared random generator (the same shuffles every run)
 //   wait SECONDS                  run frames for that long
 //   wait-until PATH active|inactive [timeout]   (default timeout 10 seconds)
 //   expect-text PATH "TEXT"       the node's input field or text (its own, else the first below it)

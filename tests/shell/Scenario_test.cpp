@@ -92,6 +92,7 @@ TEST(Scenario, DrivesAScreenByPathsAndWritesScreenshots) {
         Menu m(drawOnlyForScreenshots);
         auto r = m.run(R"(
 # open the panel and fill in a name
+seed 42
 expect-inactive //Panel
 click Menu/Canvas/Open
 expect-active Canvas/Panel
@@ -130,6 +131,7 @@ TEST(Scenario, AFailedLineNamesItselfWithWhatWasExpectedAndFound) {
         {"expect-active Canvas/Panel", "expected: Canvas/Panel active", "found: inactive"},
         {"key Hyper", "expected: a key name", "found: Hyper"},
         {"wait soon", "expected: a number of seconds", "found: soon"},
+        {"seed many", "expected: a whole number", "found: many"},
         {"wait-until Canvas/Panel active 0.5", "within 0.5 s", "found: inactive"},
         {"expect-log \"never said\"", "a log line containing \"never said\"", "found: none"},
         {"screenshot ../outside", "expected: a plain file name", "found: ../outside"},
