@@ -95,13 +95,13 @@ DocNode& menuButton(Ui& ui, DocNode& parent, const std::string& name, float w, f
 
 void activityPanel(Ui& ui, const Lesson& l, DocNode& canvas) {
     const float panelW = 620, inner = 580;
-    DocNode& panel = canvas.child("Activities").anchored(1, 1).at(-70, -200).sized(panelW, 850);
-    Ui::image(panel, kWhite, ui.rounded(int(panelW), 850, 36), false);
+    DocNode& panel = canvas.child("Activities").anchored(1, 1).at(-70, -190).sized(panelW, 860);
+    Ui::image(panel, kWhite, ui.rounded(int(panelW), 860, 36), false);
     Ui::text(panel.child("Heading").anchored(0.5f, 1).at(0, -18).sized(inner, 56),
              "Activities · Δραστηριότητες", 36, kInk, MiddleLeft, true, false);
-    DocNode& list = panel.child("List").anchored(0.5f, 1).at(0, -86).sized(inner, 750);
+    DocNode& list = panel.child("List").anchored(0.5f, 1).at(0, -86).sized(inner, 764);
     list.add("VerticalLayoutGroup", Json{{"childAlignment", int(UpperCenter)},
-                                         {"spacing", 14},
+                                         {"spacing", 10},
                                          {"childControlWidth", false},
                                          {"childControlHeight", false},
                                          {"childForceExpandWidth", false},
@@ -111,13 +111,13 @@ void activityPanel(Ui& ui, const Lesson& l, DocNode& canvas) {
                    "Phrases");
 
     // One column of activity buttons, two when there are many; a finished activity's button has a tick.
-    const int columns = l.activities.size() <= 4 ? 1 : 2;
-    const float cellW = columns == 1 ? inner : (inner - 14) / 2, cellH = columns == 1 ? 100 : 110;
+    const int columns = l.activities.size() <= 5 ? 1 : 2;
+    const float cellW = columns == 1 ? inner : (inner - 10) / 2, cellH = columns == 1 ? 100 : 110;
     const int rows = int((l.activities.size() + size_t(columns) - 1) / size_t(columns));
-    DocNode& grid = list.child("Grid").sized(inner, float(rows) * cellH + float(std::max(0, rows - 1)) * 14);
+    DocNode& grid = list.child("Grid").sized(inner, float(rows) * cellH + float(std::max(0, rows - 1)) * 10);
     grid.add("GridLayoutGroup", Json{{"childAlignment", int(UpperLeft)},
                                      {"cellSize", vec2Json({cellW, cellH})},
-                                     {"spacing", vec2Json({14, 14})},
+                                     {"spacing", vec2Json({10, 10})},
                                      {"constraint", 1},
                                      {"constraintCount", columns}});
     std::string plain = ui.rounded(int(cellW), int(cellH), 28);
@@ -134,8 +134,9 @@ void activityPanel(Ui& ui, const Lesson& l, DocNode& canvas) {
         Ui::image(badge, l.colour, ui.disc(64), false);
         Ui::text(badge.child("Digit").stretch(), std::to_string(i + 1), 32, kWhite, MiddleCenter, true,
                  false);
-        Ui::text(b.child("Title").stretch(92, cellH, 6, 6), a.title, columns == 1 ? 30 : 26, kInk, MiddleLeft,
-                 true);
+        // Two columns leave little room: the title may run under the tick's corner.
+        Ui::text(b.child("Title").stretch(92, columns == 1 ? cellH : 24, 6, 6), a.title,
+                 columns == 1 ? 30 : 26, kInk, MiddleLeft, true);
     }
     menuButton(ui, list, "Results", inner, 100, l.colour, "★ Results · Αποτελέσματα", kWhite, "Score");
 }
@@ -213,8 +214,10 @@ Json activityScene(const Book& book, BundlePlan& plan, Ui& ui, const Lesson& l, 
     bar.back->position = {40, -14}; // below the lesson's line
 
     DocNode& next = bar.bar->child("NextButton").anchored(1, 0.5f).at(-40, 0).sized(250, 100);
-    std::string nextSprite = ui.marked(250, 100, 40, "Next ▶", shadeOf(l.colour, 0.3f), false, "next");
-    std::string scoreSprite = ui.marked(250, 100, 40, "Results ★", shadeOf(l.colour, 0.3f), false, "score");
+    std::string nextSprite =
+        ui.marked(250, 100, 40, "Next ▶", shadeOf(l.colour, 0.3f), false, "next_" + l.id);
+    std::string scoreSprite =
+        ui.marked(250, 100, 40, "Results ★", shadeOf(l.colour, 0.3f), false, "score_" + l.id);
     int64_t nextFace = Ui::image(next, kWhite, nextSprite);
     Ui::button(next, nextFace);
     next.add("NextAct", Json{{"spriteNext", nextSprite},
