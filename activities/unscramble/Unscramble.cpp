@@ -51,23 +51,9 @@ constexpr int kPagerWaitFrames = 1200;
 // --- start, save and the shared steps ---
 
 void Unscramble::setUp() {
-    SD = SceneData::find(runtime());
+    SD = m_record.open(runtime(), name(), Save);
     if (SD && SD->activityData) activityData = SD->activityData;
-    if (!SD) rt::logError(name(), ": no SceneData in the scene; progress is not saved");
-    // Taken now: the context's component may be gone by the time this engine is destroyed.
-    if (SD) m_saveKey = SD->lessonID + SD->sceneID;
-    m_enableSave = SD && SD->enableSave;
     Data = runtime().findComponent<UnscrambleData>(rt::Inactive::Include);
-    if (!m_saveKey.empty()) {
-        if (SaveLoadManager* saves = SaveLoadManager::Instance())
-            saves->Load(m_saveKey, Save);
-        else
-            try {
-                Storage::Instance().LoadData(m_saveKey, Save);
-            } catch (const StorageError& e) {
-                rt::logError("cannot load \"", m_saveKey, "\": ", e.what());
-            }
-    }
     if (wordPrefab)
         if (auto* g = wordPrefab->get<rt::LayoutGroup>()) wordSpaceH = int(g->padding.right);
     MainManager::setUp();
@@ -102,11 +88,7 @@ rt::Routine Unscramble::waitForPager() {
 }
 
 void Unscramble::onDestroyed() {
-    if (!m_enableSave || m_saveKey.empty()) return;
-    if (SaveLoadManager* saves = SaveLoadManager::Instance())
-        saves->Save(m_saveKey, Save);
-    else
-        Storage::Instance().SaveData(m_saveKey, Save);
+    m_record.store(Save);
 }
 
 void Unscramble::LoadActivity() {

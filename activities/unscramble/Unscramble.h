@@ -12,6 +12,7 @@
 #include "activities/unscramble/SentenceModel.h"
 #include "core/frame/MainManager.h"
 #include "core/records/ActivitySave.h"
+#include "lessons/setup/ActivityRecord.h"
 
 class SceneData;
 
@@ -77,8 +78,7 @@ protected:
 private:
     void handOverPages();
     rt::Routine waitForPager();
-    std::string m_saveKey;
-    bool m_enableSave = false;
+    ActivityRecord m_record;
 };
 
 class UnscrambleClick : public Unscramble {
