@@ -177,7 +177,7 @@ void ActivityOpenLoadDraw(benchmark::State& state) {
         return state.SkipWithError("the lesson menu did not open");
     auto& runtime = app.shell->runtime();
     using Clock = std::chrono::steady_clock;
-    double read = 0, live = 0, draw = 0;
+    double read = 0, live = 0, draw = 0, openMs = 0, actMs = 0;
     auto ms = [](Clock::time_point a, Clock::time_point b) {
         return std::chrono::duration<double, std::milli>(b - a).count();
     };
@@ -186,8 +186,11 @@ void ActivityOpenLoadDraw(benchmark::State& state) {
         auto lesson = rt::Bundle::open(rt::platform().packagedContentPath + "/" + kLessonBundle);
         auto templates = rt::Bundle::open(rt::platform().packagedContentPath + "/Assets/templates");
         if (!lesson || !templates) return state.SkipWithError("a bundle did not open");
+        auto tOpen = Clock::now();
         auto act = (*lesson)->loadScene("Act1");
+        auto tAct = Clock::now();
         auto strip = (*templates)->loadScene("Templates");
+        openMs += ms(t0, tOpen), actMs += ms(tOpen, tAct);
         if (!act || !strip) return state.SkipWithError("a scene did not load");
         auto t1 = Clock::now();
         runtime.loadScene(std::move(*act), rt::LoadMode::Replace);
@@ -206,6 +209,8 @@ void ActivityOpenLoadDraw(benchmark::State& state) {
     state.counters["read_ms"] = read / n;
     state.counters["live_ms"] = live / n;
     state.counters["draw_ms"] = draw / n;
+    state.counters["open_ms"] = openMs / n;
+    state.counters["act_ms"] = actMs / n;
     runtime.shutdown();
 }
 BENCHMARK(ActivityOpenLoadDraw)->Unit(benchmark::kMillisecond)->Iterations(20);
