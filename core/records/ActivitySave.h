@@ -6,7 +6,7 @@
 
 struct SentenceSave {
     std::string stringText; // what the engine records for the item (a sentence, a place's name), or empty
-    bool isCorrect = false;  // judged correct at the last check
+    bool isCorrect = false; // judged correct at the last check
 
     template <class V>
     void fields(V& v) {

@@ -33,4 +33,6 @@ std::string lastPathSegment(const std::string& url) {
     return percentDecode(slash == std::string::npos ? path : path.substr(slash + 1));
 }
 
-std::string DLC::fileName() const { return lastPathSegment(URL); }
+std::string DLC::fileName() const {
+    return lastPathSegment(URL);
+}

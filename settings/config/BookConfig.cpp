@@ -6,7 +6,9 @@
 #include "runtime/base/JsonFields.h"
 
 namespace {
-bool isHttpAddress(const std::string& s) { return s.starts_with("http://") || s.starts_with("https://"); }
+bool isHttpAddress(const std::string& s) {
+    return s.starts_with("http://") || s.starts_with("https://");
+}
 } // namespace
 
 rt::Result<BookConfig> parseBookConfig(std::string_view text, const std::string& name) {
@@ -22,8 +24,10 @@ rt::Result<BookConfig> parseBookConfig(std::string_view text, const std::string&
     struct Address {
         const char* field;
         const std::string& value;
-    } addresses[] = {{"EMAIL_URL", config.EMAIL_URL},         {"URLConnect", config.URLConnect},
-                     {"probeURL", config.probeURL},           {"updateInfoURL", config.updateInfoURL},
+    } addresses[] = {{"EMAIL_URL", config.EMAIL_URL},
+                     {"URLConnect", config.URLConnect},
+                     {"probeURL", config.probeURL},
+                     {"updateInfoURL", config.updateInfoURL},
                      {"serverPlaceholder", config.serverPlaceholder}};
     for (auto& a : addresses)
         if (!a.value.empty() && !isHttpAddress(a.value))

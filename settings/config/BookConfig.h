@@ -3,9 +3,9 @@
 //
 //   { "BOOK_TITLE": "Tetradio Sample Book", "EMAIL_URL": "https://.../report", "DLC_FOLDER": "sample/",
 //     "EMBEDDED_ASSETS": true, "RESET_ON_UPDATE": false, "DEFAULT_PATH": "",
-//     "URLConnect": "https://.../lookup", "probeURL": "https://.../", "updateInfoURL": "https://.../info.txt",
-//     "serverPlaceholder": "https://content.invalid/",
-//     "corePackages": [ { "URL": "https://content.invalid/platform_OSbookmenu.zip", "name": "Book menu", "id": "" } ] }
+//     "URLConnect": "https://.../lookup", "probeURL": "https://.../", "updateInfoURL":
+//     "https://.../info.txt", "serverPlaceholder": "https://content.invalid/", "corePackages": [ { "URL":
+//     "https://content.invalid/platform_OSbookmenu.zip", "name": "Book menu", "id": "" } ] }
 
 #include <filesystem>
 #include <string>

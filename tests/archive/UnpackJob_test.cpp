@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "runtime/base/Log.h"
-#include "tests/support/ZipFixtures.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/ZipFixtures.h"
 
 namespace fs = std::filesystem;
 using rt::archive::UnpackJob;

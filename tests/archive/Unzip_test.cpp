@@ -9,8 +9,8 @@
 
 #include "runtime/archive/ZipDirectory.h"
 #include "runtime/base/Log.h"
-#include "tests/support/ZipFixtures.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/ZipFixtures.h"
 
 namespace fs = std::filesystem;
 using rt::archive::UnpackLimits;

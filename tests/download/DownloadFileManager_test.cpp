@@ -7,8 +7,8 @@
 #include <random>
 
 #include "content/download/PackageAddress.h"
-#include "tests/support/ZipFixtures.h"
 #include "tests/download/DownloadWorld.h"
+#include "tests/support/ZipFixtures.h"
 
 namespace fs = std::filesystem;
 using dltest::World;

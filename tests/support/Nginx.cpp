@@ -124,8 +124,8 @@ void NginxServer::start() {
                 "$http_range\";\n"
              << "  access_log " << confString((dir / "access.log").string()) << " tetradio;\n";
         for (const char* temp : {"client_body", "proxy", "fastcgi", "uwsgi", "scgi"})
-            conf << "  " << temp << "_temp_path " << confString((dir / (std::string(temp) + "_temp")).string())
-                 << ";\n";
+            conf << "  " << temp << "_temp_path "
+                 << confString((dir / (std::string(temp) + "_temp")).string()) << ";\n";
         conf << "  types { application/zip zip; text/plain txt; application/xml xml; }\n"
              << "  default_type application/octet-stream;\n"
              << "  sendfile on;\n"

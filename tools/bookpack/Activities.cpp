@@ -14,12 +14,8 @@ ActivityKind unscrambleClickActivity();
 
 const std::vector<ActivityKind>& activityKinds() {
     static const std::vector<ActivityKind> kinds = {
-        matchActivity(),
-        mchoiceActivity(),
-        mchoiceTextActivity(),
-        wordsearchActivity(),
-        unscrambleActivity(),
-        unscrambleClickActivity(),
+        matchActivity(),      mchoiceActivity(),    mchoiceTextActivity(),
+        wordsearchActivity(), unscrambleActivity(), unscrambleClickActivity(),
     };
     return kinds;
 }
