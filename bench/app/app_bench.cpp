@@ -61,9 +61,14 @@ App start() {
     return app;
 }
 
+/// Frames may be far cheaper than the worker that opens a bundle: waits are bounded by time, not count.
+bool within(std::chrono::steady_clock::time_point start, double seconds = 20) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < seconds;
+}
+
 /// Frames until the named scene is live and one frame of it has been drawn; false if it never comes.
 bool stepUntilDrawn(rt::Shell& shell, const char* scene) {
-    for (int i = 0; i < 2000 && !shell.runtime().findScene(scene); ++i)
+    for (auto t = std::chrono::steady_clock::now(); within(t) && !shell.runtime().findScene(scene);)
         shell.step();
     shell.step();
     return shell.runtime().findScene(scene) != nullptr;
@@ -90,7 +95,7 @@ void BookMenuSwitch(benchmark::State& state) {
     for (auto _ : state) {
         rt::Scene* before = runtime.findScene("BookMenu");
         AssetBundleLoader::Instance()->loadScene("BookMenu", "Assets/bookmenu", true);
-        for (int i = 0; i < 10000 && runtime.findScene("BookMenu") == before; ++i)
+        for (auto t = std::chrono::steady_clock::now(); within(t) && runtime.findScene("BookMenu") == before;)
             app.shell->step();
         app.shell->step();
     }
@@ -143,7 +148,8 @@ bool openLessonMenu(App& app) {
 bool stepUntilActivity(rt::Shell& shell, int* frames = nullptr) {
     auto& runtime = shell.runtime();
     int n = 0;
-    for (; n < 4000 && !(runtime.findScene("Act1") && runtime.findScene("Templates")); ++n)
+    for (auto t = std::chrono::steady_clock::now();
+         within(t) && !(runtime.findScene("Act1") && runtime.findScene("Templates")); ++n)
         shell.step();
     shell.step();
     if (frames) *frames += n + 1;
