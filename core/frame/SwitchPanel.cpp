@@ -34,6 +34,13 @@ void SwitchPanel::onDeactivated() {
     bus.RemoveListener<ResetKnobEvent, SwitchPanel>(this, &SwitchPanel::OnResetKnob);
 }
 
+void SwitchPanel::onStart() {
+    // A board of one screen hands over no pages: its arrows would look clickable and do nothing.
+    if (!ObjectsToSwitch.empty()) return;
+    if (rt::Button* b = previousButton.get()) b->setInteractable(false);
+    if (rt::Button* b = nextButton.get()) b->setInteractable(false);
+}
+
 int SwitchPanel::indexOf(const std::vector<rt::Ref<rt::Node>>& list, const rt::Node* n) const {
     for (size_t i = 0; i < list.size(); ++i)
         if (n && list[i].get() == n) return int(i);

@@ -54,6 +54,7 @@ public:
 protected:
     void onActivated() override;
     void onDeactivated() override;
+    void onStart() override;
 
 private:
     int indexOf(const std::vector<rt::Ref<rt::Node>>& list, const rt::Node* n) const;

@@ -108,10 +108,12 @@ TEST(SwitchPanel, KnobsAreNumberedAndTheVisiblePageIsHighlighted) {
     EXPECT_EQ(w.engine->ActivityObjects[2]->localScale().x, 1.0f);
 }
 
-TEST(SwitchPanel, OnePageLeavesBothArrowsUnclickable) {
-    FrameWorld w(1);
-    EXPECT_FALSE(w.pager->previousButton->isInteractable());
-    EXPECT_FALSE(w.pager->nextButton->isInteractable());
+TEST(SwitchPanel, OnePageOrNoneLeavesBothArrowsUnclickable) {
+    for (int pages : {1, 0}) {
+        FrameWorld w(pages);
+        EXPECT_FALSE(w.pager->previousButton->isInteractable()) << pages;
+        EXPECT_FALSE(w.pager->nextButton->isInteractable()) << pages;
+    }
 }
 
 TEST(SwitchPanel, ClickingTheVisiblePagesKnobDoesNothing) {
