@@ -1,14 +1,12 @@
-// Word search: a table of letters from the lesson file laid out as the grid
-// (GridGenerator), the words to find in a column of labels beside it. Every
-// word must lie in the table along a row or a column, written either way; '.'
-// leaves a tile empty, and the engine fills it with a random letter.
+// Word search: a table of letters from the lesson file laid out as the grid (GridGenerator), the words to
+// find in a column of labels beside it. Every word must lie in the table along a row or a column, written
+// either way; '.' leaves a tile empty, and the engine fills it with a random letter.
 //
 //   activity: wordsearch | Find the words | Βρες τις λέξεις
-//   option: gems = turn        turn (the default) or pop: how a found letter's
-//   gem changes item: row | PENCIL.R       one row of the table: letters A to
-//   Z, '.' for a random letter item: word | pencil        a word of the lesson
-//   (its Greek is shown with it) item: word | pen | στυλό   or a word of its
-//   own with its Greek
+//   option: gems = turn          turn (the default) or pop: how a found letter's gem changes
+//   item: row | PENCIL.R         one row of the table: letters A to Z, '.' for a random letter
+//   item: word | pencil          a word of the lesson (its Greek is shown with it)
+//   item: word | pen | στυλό     or a word of its own with its Greek
 
 #include <algorithm>
 #include <cmath>
@@ -60,8 +58,7 @@ std::vector<WordItem> wordsOf(const Lesson& l, const ActivitySource& a) {
     return out;
 }
 
-/// Whether `word` runs along a row or a column of `rows`, left to right, right
-/// to left, down or up.
+/// Whether `word` runs along a row or a column of `rows`, left to right, right to left, down or up.
 bool liesInTable(const std::vector<std::string>& rows, const std::string& word) {
     if (rows.empty() || word.empty()) return false;
     const int R = int(rows.size()), C = int(rows[0].size()), n = int(word.size());
@@ -141,8 +138,7 @@ int check(const Lesson& l, const ActivitySource& a, const ActivityReport& report
     return int(words);
 }
 
-/// The first Text component in a node's subtree, depth first: the node and the
-/// component's id.
+/// The first Text component in a node's subtree, depth first: the node and the component's id.
 std::pair<DocNode*, int64_t> firstText(DocNode& n) {
     if (int64_t id = n.componentId("Text")) return {&n, id};
     for (auto& c : n.children())
@@ -152,10 +148,9 @@ std::pair<DocNode*, int64_t> firstText(DocNode& n) {
 
 } // namespace
 
-/// Lays out a grid of tiles from a table of strings, row by row, under a node
-/// with a grid layout: the layout gets a fixed column count and cells of
-/// tileDimensions, and each tile's first text the string of its cell. It runs
-/// while the book is packed, never in the application.
+/// Lays out a grid of tiles from a table of strings, row by row, under a node with a grid layout: the layout
+/// gets a fixed column count and cells of tileDimensions, and each tile's first text the string of its cell.
+/// It runs while the book is packed, never in the application.
 struct GridGenerator {
     std::function<DocNode&(DocNode& parent, int row, int column)> tilePrefab; // makes one tile
     rt::Vec2 tileDimensions{100, 100};
@@ -167,8 +162,7 @@ struct GridGenerator {
     int rows() const { return int(gridDimensions.x); }
     int columns() const { return int(gridDimensions.y); }
 
-    /// The layout set to the dimensions, and the table reset to empty strings of
-    /// that size.
+    /// The layout set to the dimensions, and the table reset to empty strings of that size.
     void OnValidate() {
         if (glg) {
             int64_t id = glg->componentId("GridLayoutGroup");
@@ -184,8 +178,7 @@ struct GridGenerator {
                               std::vector<std::string>(size_t(std::max(0, columns()))));
     }
 
-    /// One tile per cell, row by row. False (with a message to `log`) when the
-    /// prefab or layout is missing.
+    /// One tile per cell, row by row. False (with a message to `log`) when the prefab or layout is missing.
     bool GenerateGrid(const std::function<void(const std::string&)>& log) {
         if (!tilePrefab) return log("Grid Generator requires a Tile Prefab."), false;
         if (!glg || !glg->componentId("GridLayoutGroup"))
@@ -215,9 +208,8 @@ void build(ActivityScene& s) {
     const float gridW = float(C) * cell + float(C - 1) * gap, gridH = float(R) * cell + float(R - 1) * gap;
     const float gridX = -900 + gridW / 2;
 
-    // A tile: a white card whose corners turn yellow while it is dragged over; on
-    // it a round gem that is white while free and shows a disc in the lesson's
-    // colour once its word is kept.
+    // A tile: a white card whose corners turn yellow while it is dragged over; on it a round gem that is
+    // white while free and shows a disc in the lesson's colour once its word is kept.
     const int t = int(cell);
     const std::string normal = s.ui.disc(t);
     const std::string selected = s.ui.rounded(t, t, cell * 0.2f);
@@ -247,8 +239,7 @@ void build(ActivityScene& s) {
             parent.child("Tile" + std::to_string(r + 1) + "_" + std::to_string(c + 1)).sized(cell, cell);
         Ui::image(tile, highlight, normal);
         tile.add("LetterPress", Json{{"normal", normal}, {"selected", selected}});
-        // A little larger than the tile, so the card's rim shows only in its
-        // corners while selected.
+        // A little larger than the tile, so the card's rim shows only in its corners while selected.
         DocNode& gem = tile.child("Gem").stretch(-1, -1, -1, -1);
         Ui::image(gem, kWhite, grey, false);
         gem.add("Gem", Json{{"greyGem", grey}, {"colorGem", colour}});
@@ -265,8 +256,8 @@ void build(ActivityScene& s) {
     overlay.add("CanvasGroup", Json{{"alpha", 1}, {"interactable", true}, {"blocksRaycasts", true}});
     overlay.add("BlockGrid");
 
-    // The labels: placed one under another by hand, since the selected one moves
-    // to the end of its parent to be drawn on top.
+    // The labels: placed one under another by hand, since the selected one moves to the end of its parent to
+    // be drawn on top.
     const float listLeft = gridX + gridW / 2 + 80, listW = std::min(680.0f, 900 - listLeft);
     const size_t n = words.size();
     const float labelGap = 18;
