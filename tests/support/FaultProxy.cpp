@@ -179,8 +179,8 @@ void FaultProxy::acceptLoop() {
         reapFinished(false);
         std::lock_guard lock(m_mutex);
         if (m_connections.size() >= m_maxConnections) {
+            ++m_refused; // counted before the close the client sees, so a test reading it after is right
             close(fd);
-            ++m_refused;
             continue;
         }
         auto c = std::make_unique<Connection>();
