@@ -100,12 +100,7 @@ void activityPanel(Ui& ui, const Lesson& l, DocNode& canvas) {
     Ui::text(panel.child("Heading").anchored(0.5f, 1).at(0, -18).sized(inner, 56),
              "Activities · Δραστηριότητες", 36, kInk, MiddleLeft, true, false);
     DocNode& list = panel.child("List").anchored(0.5f, 1).at(0, -86).sized(inner, 764);
-    list.add("VerticalLayoutGroup", Json{{"childAlignment", int(UpperCenter)},
-                                         {"spacing", 10},
-                                         {"childControlWidth", false},
-                                         {"childControlHeight", false},
-                                         {"childForceExpandWidth", false},
-                                         {"childForceExpandHeight", false}});
+    Ui::vertical(list, 10, UpperCenter);
     if (!l.phrases.empty())
         menuButton(ui, list, "Phrases", inner, 100, tintOf(l.colour, 0.75f), "Phrases · Φράσεις", kInk,
                    "Phrases");
@@ -175,12 +170,7 @@ Json phrasesPage(Ui& ui, const Lesson& l) {
     titleBar(ui, l, canvas, "‹ Lesson", "SceneLoader", Json{{"sceneName", "LessonMenu"}, {"bundleName", ""}},
              "Phrases", "Φράσεις");
     DocNode& list = canvas.child("List").anchored(0.5f, 1).at(0, -220).sized(1500, 820);
-    list.add("VerticalLayoutGroup", Json{{"childAlignment", int(UpperCenter)},
-                                         {"spacing", 20},
-                                         {"childControlWidth", false},
-                                         {"childControlHeight", false},
-                                         {"childForceExpandWidth", false},
-                                         {"childForceExpandHeight", false}});
+    Ui::vertical(list, 20, UpperCenter);
     const float rowH =
         std::min(150.0f, std::floor((820 - 20 * float(l.phrases.size() - 1)) / float(l.phrases.size())));
     std::string card = ui.rounded(1500, int(rowH), 30);
@@ -247,12 +237,7 @@ Json resultsScreen(Ui& ui, const Lesson& l) {
     Ui::text(panel.child("Heading").anchored(0, 1).sized(rowW, 56), "Activities · Δραστηριότητες", 36, kInk,
              MiddleLeft, true, false);
     DocNode& rows = panel.child("List").anchored(0, 1).at(0, -70).sized(rowW, 750);
-    rows.add("VerticalLayoutGroup", Json{{"childAlignment", int(UpperLeft)},
-                                         {"spacing", 12},
-                                         {"childControlWidth", false},
-                                         {"childControlHeight", false},
-                                         {"childForceExpandWidth", false},
-                                         {"childForceExpandHeight", false}});
+    Ui::vertical(rows, 12, UpperLeft);
 
     // One row: done mark, name, attempts, score and percentage.
     std::string rowSprite = ui.rounded(int(rowW), int(rowH), 30);

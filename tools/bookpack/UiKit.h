@@ -95,13 +95,20 @@ public:
                                     {"colors", std::move(colours)}});
     }
 
+    /// A row or a column that places its children at their own sizes.
     static void horizontal(DocNode& n, float spacing, Align align = MiddleCenter) {
-        n.add("HorizontalLayoutGroup", Json{{"childAlignment", int(align)},
-                                            {"spacing", spacing},
-                                            {"childControlWidth", false},
-                                            {"childControlHeight", false},
-                                            {"childForceExpandWidth", false},
-                                            {"childForceExpandHeight", false}});
+        line(n, "HorizontalLayoutGroup", spacing, align);
+    }
+    static void vertical(DocNode& n, float spacing, Align align = UpperCenter) {
+        line(n, "VerticalLayoutGroup", spacing, align);
+    }
+    static void line(DocNode& n, const char* type, float spacing, Align align) {
+        n.add(type, Json{{"childAlignment", int(align)},
+                         {"spacing", spacing},
+                         {"childControlWidth", false},
+                         {"childControlHeight", false},
+                         {"childForceExpandWidth", false},
+                         {"childForceExpandHeight", false}});
     }
 
     /// A full-screen canvas at the book's reference size.

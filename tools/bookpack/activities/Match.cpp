@@ -140,12 +140,7 @@ void build(ActivityScene& s) {
     strip.add("PairContainer", Json{{"pairScale", scale}});
     DocNode& viewport = strip.child("Viewport").stretch(15, 15, 15, 15);
     DocNode& content = viewport.child("Content").anchored(0.5f, 1).sized(pairW, columnH);
-    content.add("VerticalLayoutGroup", Json{{"childAlignment", int(UpperCenter)},
-                                            {"spacing", spacing},
-                                            {"childControlWidth", false},
-                                            {"childControlHeight", false},
-                                            {"childForceExpandWidth", false},
-                                            {"childForceExpandHeight", false}});
+    Ui::vertical(content, spacing, UpperCenter);
 
     bool gallery = s.source.option("gallery", "no") == "yes";
     board.add(gallery ? "MatchArtGallery" : "Match",
