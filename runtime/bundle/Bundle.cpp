@@ -3,6 +3,8 @@
 #include <zip.h>
 
 #include <atomic>
+#include <list>
+#include <mutex>
 #include <thread>
 
 #include "runtime/base/Log.h"
@@ -108,7 +110,15 @@ Result<std::shared_ptr<Bundle>> Bundle::open(const fs::path& file) {
     for (auto& entry : manifest->assets)
         if (!archive->has(entry)) return broken("asset \"" + entry + "\" is not in the bundle");
 
-    return std::make_shared<Bundle>(Token{}, std::move(path), std::move(*manifest), std::move(archive));
+    auto bundle =
+        std::make_shared<Bundle>(Token{}, std::move(path), std::move(*manifest), std::move(archive));
+    // The same file unchanged: same size and time. A package installed again gets new pictures.
+    auto size = fs::file_size(file, ec);
+    auto time = fs::last_write_time(file, ec);
+    if (!ec)
+        bundle->m_identity = bundle->m_path + "|" + std::to_string(size) + "|" +
+                             std::to_string(time.time_since_epoch().count()) + "|";
+    return bundle;
 }
 
 Bundle::Bundle(Token, std::string path, BundleManifest manifest, std::unique_ptr<Archive> archive)
@@ -161,6 +171,49 @@ Result<std::string> Bundle::readDocument(std::string_view entry) {
 }
 
 namespace {
+
+// Pictures decoded lately, kept for a while after their screen has closed: going from a lesson menu to
+// its activities and back reopens the same bundle again and again. Bounded by the pixels it holds.
+class RecentPictures {
+public:
+    static RecentPictures& instance() {
+        static RecentPictures r;
+        return r;
+    }
+    std::shared_ptr<Sprite> find(const std::string& key) {
+        std::lock_guard lock(m_mutex);
+        for (auto it = m_list.begin(); it != m_list.end(); ++it)
+            if (it->key == key) {
+                m_list.splice(m_list.begin(), m_list, it); // most recent first
+                return it->sprite;
+            }
+        return nullptr;
+    }
+    void keep(const std::string& key, std::shared_ptr<Sprite> sprite) {
+        if (!sprite || !sprite->texture) return;
+        size_t bytes = size_t(sprite->texture->width()) * size_t(sprite->texture->height()) * 5;
+        if (bytes > kBudget / 4) return;
+        std::lock_guard lock(m_mutex);
+        m_list.push_front({key, std::move(sprite), bytes});
+        m_bytes += bytes;
+        while (m_bytes > kBudget && !m_list.empty()) {
+            m_bytes -= m_list.back().bytes;
+            m_list.pop_back();
+        }
+    }
+
+private:
+    static constexpr size_t kBudget = size_t(48) << 20;
+    struct Entry {
+        std::string key;
+        std::shared_ptr<Sprite> sprite;
+        size_t bytes;
+    };
+    std::mutex m_mutex;
+    std::list<Entry> m_list;
+    size_t m_bytes = 0;
+};
+
 void collectPictures(const Json& j, std::vector<std::string>& out) {
     if (j.is_string()) {
         const std::string& s = j.get_ref<const std::string&>();
@@ -178,12 +231,19 @@ void collectPictures(const Json& j, std::vector<std::string>& out) {
 std::vector<std::shared_ptr<void>> Bundle::predecodePictures(const Json& document) {
     std::vector<std::string> named, paths;
     collectPictures(document, named);
+    std::vector<std::shared_ptr<void>> kept;
     for (auto& p : named) {
         auto it = m_cache.find({typeid(Sprite), p});
-        if ((it == m_cache.end() || it->second.expired()) && hasEntry(p)) paths.push_back(p);
+        if ((it != m_cache.end() && !it->second.expired()) || !hasEntry(p)) continue;
+        if (auto recent = m_identity.empty() ? nullptr : RecentPictures::instance().find(m_identity + p)) {
+            m_cache[{typeid(Sprite), p}] = recent;
+            kept.push_back(std::move(recent));
+        } else {
+            paths.push_back(p);
+        }
     }
     const AssetType* decoder = AssetTypes::instance().find(typeid(Sprite));
-    if (paths.size() < 2 || !decoder) return {};
+    if (paths.size() < 2 || !decoder) return kept;
     std::vector<std::vector<std::uint8_t>> bytes(paths.size());
     for (size_t i = 0; i < paths.size(); ++i)
         if (auto b = m_archive->read(paths[i])) bytes[i] = std::move(*b);
@@ -203,8 +263,14 @@ std::vector<std::shared_ptr<void>> Bundle::predecodePictures(const Json& documen
         t.join();
     // A picture that failed is left to the normal read, which reports it.
     for (size_t i = 0; i < paths.size(); ++i)
-        if (made[i]) m_cache[{typeid(Sprite), paths[i]}] = made[i];
-    return made;
+        if (made[i]) {
+            m_cache[{typeid(Sprite), paths[i]}] = made[i];
+            if (!m_identity.empty())
+                RecentPictures::instance().keep(m_identity + paths[i],
+                                                std::static_pointer_cast<Sprite>(made[i]));
+            kept.push_back(std::move(made[i]));
+        }
+    return kept;
 }
 
 Result<std::unique_ptr<Scene>> Bundle::loadScene(std::string_view name) {
@@ -254,6 +320,12 @@ std::shared_ptr<void> Bundle::load(std::type_index type, const std::string& path
     if (auto it = m_cache.find(key); it != m_cache.end()) {
         if (auto alive = it->second.lock()) return alive;
     }
+    const bool sprite = type == std::type_index(typeid(Sprite)) && !m_identity.empty();
+    if (sprite)
+        if (auto recent = RecentPictures::instance().find(m_identity + path)) {
+            m_cache[key] = recent;
+            return recent;
+        }
     const AssetType* decoder = AssetTypes::instance().find(type);
     if (!decoder) {
         error = std::string("no decoder for assets of type ") + type.name();
@@ -274,6 +346,7 @@ std::shared_ptr<void> Bundle::load(std::type_index type, const std::string& path
         return nullptr;
     }
     m_cache[key] = *made;
+    if (sprite) RecentPictures::instance().keep(m_identity + path, std::static_pointer_cast<Sprite>(*made));
     return std::move(*made);
 }
 

@@ -88,6 +88,7 @@ private:
     Error failed(const std::string& why) const;
 
     std::string m_path;
+    std::string m_identity; // path, size and time of the file, for pictures kept after it closed
     BundleManifest m_manifest;
     std::unique_ptr<Archive> m_archive;
     std::map<std::pair<std::type_index, std::string>, std::weak_ptr<void>> m_cache;

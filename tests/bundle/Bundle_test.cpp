@@ -265,6 +265,35 @@ TEST_F(BundleTest, AScreensPicturesAreReadySharedAndStillReportedWhenBroken) {
     EXPECT_EQ((*bundle)->liveAssetCount(), 3);
 }
 
+TEST_F(BundleTest, AReopenedBundleReusesItsPicturesUntilItsFileChanges) {
+    // Back and forth between two screens of one bundle: its pictures are not decoded again, but a
+    // package installed again (another file at the same path) brings its own.
+    rt::registerUiComponents();
+    auto write = [&](std::array<std::uint8_t, 4> colour, int width) {
+        rt::BundleWriter w("lesson");
+        ASSERT_TRUE(w.addScene("Act1", rt::Json::parse(R"({"roots": [{"name": "Tile", "components": [
+            {"type": "Image", "fields": {"sprite": "pictures/tile.png"}}]}]})")));
+        ASSERT_TRUE(w.addAsset("pictures/tile.png", test::makePng(width, 4, colour)));
+        ASSERT_TRUE(w.write(dir / "lesson"));
+    };
+    auto spriteOf = [&] {
+        auto bundle = rt::Bundle::open(dir / "lesson");
+        EXPECT_TRUE(bundle);
+        auto scene = (*bundle)->loadScene("Act1");
+        EXPECT_TRUE(scene);
+        (*bundle)->release();
+        return (*scene)->root(0)->get<rt::Image>()->sprite.value;
+    };
+    write(kRed, 8);
+    auto first = spriteOf();
+    EXPECT_EQ(spriteOf(), first) << "the same file: the same picture";
+    write({10, 200, 30, 255}, 12);
+    auto again = spriteOf();
+    ASSERT_TRUE(again);
+    EXPECT_NE(again, first);
+    EXPECT_EQ(again->texture->width(), 12);
+}
+
 // ---- broken bundles ----
 
 struct BrokenCase {
