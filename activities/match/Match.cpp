@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#include "content/saveload/SaveLoadManager.h"
 #include "core/events/EventManager.h"
-#include "core/storage/Storage.h"
 #include "lessons/setup/SceneData.h"
 #include "runtime/base/Log.h"
 #include "runtime/base/Random.h"

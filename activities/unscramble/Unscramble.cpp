@@ -2,12 +2,10 @@
 
 #include <algorithm>
 
-#include "content/saveload/SaveLoadManager.h"
 #include "core/events/EventManager.h"
 #include "core/frame/CorrectKnob.h"
 #include "core/frame/SwitchPanel.h"
 #include "core/helpers/ExtensionManager.h"
-#include "core/storage/Storage.h"
 #include "lessons/setup/SceneData.h"
 #include "runtime/base/Log.h"
 #include "runtime/base/Random.h"
