@@ -14,8 +14,8 @@
 /// A percentage as the results screen shows it: single precision, halves away from zero.
 int roundedPercent(float value);
 
-/// On an activity button of the lesson menu, beside its SceneLoader: the done image once complete.
-class CheckActivityState : public rt::Component {
+/// What both done-mark buttons of the lesson menu hold: their two images and the lesson record.
+class EntryStateButton : public rt::Component {
 public:
     rt::Asset<rt::Sprite> defaultSprite;
     rt::Asset<rt::Sprite> doneSprite;
@@ -25,23 +25,16 @@ public:
         v("defaultSprite", defaultSprite);
         v("doneSprite", doneSprite);
     }
+};
 
+/// On an activity button of the lesson menu, beside its SceneLoader: the done image once complete.
+class CheckActivityState : public EntryStateButton {
 protected:
     void onStart() override;
 };
 
 /// On the button of an entry that is not scored (vocabulary, video): done or default image.
-class CheckPartState : public rt::Component {
-public:
-    rt::Asset<rt::Sprite> defaultSprite;
-    rt::Asset<rt::Sprite> doneSprite;
-    LessonData lessonData;
-    template <class V>
-    void fields(V& v) {
-        v("defaultSprite", defaultSprite);
-        v("doneSprite", doneSprite);
-    }
-
+class CheckPartState : public EntryStateButton {
 protected:
     void onStart() override;
 };
