@@ -43,14 +43,6 @@ protected:
         return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     }
 
-    /// Packages nginx served, in order ("Assets", "L1", ...).
-    std::vector<std::string> packageGets(size_t expected = 0) const {
-        std::vector<std::string> out;
-        for (auto& e : nginx->waitForLogEntries(expected))
-            if (e.method == "GET" && e.uri.ends_with(".zip")) out.push_back(fs::path(e.uri).stem().string());
-        return out;
-    }
-
     test::IsolatedHome isolated;
     test::TempDir dir;
     std::unique_ptr<test::NginxServer> nginx;
@@ -60,11 +52,11 @@ protected:
 
 TEST_F(Journey, ALessonIsDownloadedPlayedAndFoundAsItWasAfterARestart) {
     ASSERT_EQ(run("first_visit.txt"), 0) << test::readFile(dir / "out");
-    auto gets = packageGets();
+    auto gets = nginx->packageGets();
     EXPECT_EQ(std::count(gets.begin(), gets.end(), "L1"), 1) << "the lesson is fetched once";
     EXPECT_TRUE(fs::is_directory(dir / "data" / "L1"));
 
     ASSERT_EQ(run("second_visit.txt"), 0) << test::readFile(dir / "out");
-    auto again = packageGets();
+    auto again = nginx->packageGets();
     EXPECT_EQ(std::count(again.begin(), again.end(), "L1"), 1) << "an installed lesson is not fetched again";
 }

@@ -238,13 +238,7 @@ public:
         return d;
     }
     /// GET requests nginx served for packages, in order ("L1", "L2", ...).
-    std::vector<std::string> packageGets(size_t expected = 0) const {
-        auto log = nginx->waitForLogEntries(expected);
-        std::vector<std::string> out;
-        for (auto& e : log)
-            if (e.method == "GET" && e.uri.ends_with(".zip")) out.push_back(fs::path(e.uri).stem().string());
-        return out;
-    }
+    std::vector<std::string> packageGets(size_t expected = 0) const { return nginx->packageGets(expected); }
 
     test::IsolatedHome home;
     test::TempDir dir;

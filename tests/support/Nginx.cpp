@@ -251,6 +251,14 @@ std::vector<AccessLogEntry> NginxServer::waitForLogEntries(size_t count, int tim
     }
 }
 
+std::vector<std::string> NginxServer::packageGets(size_t expected) const {
+    std::vector<std::string> out;
+    for (auto& e : waitForLogEntries(expected))
+        if (e.method == "GET" && e.uri.ends_with(".zip"))
+            out.push_back(std::filesystem::path(e.uri).stem().string());
+    return out;
+}
+
 int64_t NginxServer::bodyBytesSent() const {
     int64_t sum = 0;
     for (const auto& e : accessLog())

@@ -56,6 +56,9 @@ public:
     std::vector<AccessLogEntry> accessLog() const;
     /// Waits (at most timeoutMs) until at least `count` entries are logged; returns the log.
     std::vector<AccessLogEntry> waitForLogEntries(size_t count, int timeoutMs = 3000) const;
+    /// The packages served by GET, in order ("Assets", "L1", ...), once at least `expected` requests of
+    /// any kind are logged.
+    std::vector<std::string> packageGets(size_t expected = 0) const;
     /// Sum of $body_bytes_sent over the log.
     int64_t bodyBytesSent() const;
 

@@ -99,12 +99,7 @@ protected:
         return out;
     }
     /// Package GETs nginx served, in order ("Assets", "L1", ...).
-    std::vector<std::string> packageGets(size_t expected = 0) const {
-        std::vector<std::string> out;
-        for (auto& e : nginx->waitForLogEntries(expected))
-            if (e.method == "GET" && e.uri.ends_with(".zip")) out.push_back(fs::path(e.uri).stem().string());
-        return out;
-    }
+    std::vector<std::string> packageGets(size_t expected = 0) const { return nginx->packageGets(expected); }
 
     test::IsolatedHome home;
     test::TempDir dir;
