@@ -235,12 +235,10 @@ std::vector<std::shared_ptr<void>> Bundle::predecodePictures(const Json& documen
     for (auto& p : named) {
         auto it = m_cache.find({typeid(Sprite), p});
         if ((it != m_cache.end() && !it->second.expired()) || !hasEntry(p)) continue;
-        if (auto recent = m_identity.empty() ? nullptr : RecentPictures::instance().find(m_identity + p)) {
-            m_cache[{typeid(Sprite), p}] = recent;
+        if (auto recent = recentSprite(p))
             kept.push_back(std::move(recent));
-        } else {
+        else
             paths.push_back(p);
-        }
     }
     const AssetType* decoder = AssetTypes::instance().find(typeid(Sprite));
     if (paths.size() < 2 || !decoder) return kept;
@@ -264,13 +262,23 @@ std::vector<std::shared_ptr<void>> Bundle::predecodePictures(const Json& documen
     // A picture that failed is left to the normal read, which reports it.
     for (size_t i = 0; i < paths.size(); ++i)
         if (made[i]) {
-            m_cache[{typeid(Sprite), paths[i]}] = made[i];
-            if (!m_identity.empty())
-                RecentPictures::instance().keep(m_identity + paths[i],
-                                                std::static_pointer_cast<Sprite>(made[i]));
+            keepSprite(paths[i], made[i]);
             kept.push_back(std::move(made[i]));
         }
     return kept;
+}
+
+std::shared_ptr<void> Bundle::recentSprite(const std::string& path) {
+    if (m_identity.empty()) return nullptr;
+    std::shared_ptr<void> recent = RecentPictures::instance().find(m_identity + path);
+    if (recent) m_cache[{typeid(Sprite), path}] = recent;
+    return recent;
+}
+
+void Bundle::keepSprite(const std::string& path, const std::shared_ptr<void>& sprite) {
+    m_cache[{typeid(Sprite), path}] = sprite;
+    if (!m_identity.empty())
+        RecentPictures::instance().keep(m_identity + path, std::static_pointer_cast<Sprite>(sprite));
 }
 
 Result<std::unique_ptr<Scene>> Bundle::loadScene(std::string_view name) {
@@ -320,12 +328,9 @@ std::shared_ptr<void> Bundle::load(std::type_index type, const std::string& path
     if (auto it = m_cache.find(key); it != m_cache.end()) {
         if (auto alive = it->second.lock()) return alive;
     }
-    const bool sprite = type == std::type_index(typeid(Sprite)) && !m_identity.empty();
+    const bool sprite = type == std::type_index(typeid(Sprite));
     if (sprite)
-        if (auto recent = RecentPictures::instance().find(m_identity + path)) {
-            m_cache[key] = recent;
-            return recent;
-        }
+        if (auto recent = recentSprite(path)) return recent;
     const AssetType* decoder = AssetTypes::instance().find(type);
     if (!decoder) {
         error = std::string("no decoder for assets of type ") + type.name();
@@ -345,8 +350,10 @@ std::shared_ptr<void> Bundle::load(std::type_index type, const std::string& path
         error = "cannot decode as " + decoder->name + ": " + made.error();
         return nullptr;
     }
-    m_cache[key] = *made;
-    if (sprite) RecentPictures::instance().keep(m_identity + path, std::static_pointer_cast<Sprite>(*made));
+    if (sprite)
+        keepSprite(path, *made);
+    else
+        m_cache[key] = *made;
     return std::move(*made);
 }
 

@@ -85,6 +85,10 @@ public:
 private:
     Result<std::string> readDocument(std::string_view entry);
     std::vector<std::shared_ptr<void>> predecodePictures(const Json& document);
+    /// A sprite this file gave before and that is still decoded; it joins the cache.
+    std::shared_ptr<void> recentSprite(const std::string& path);
+    /// A sprite just decoded: cached, and kept for later openings of the same file.
+    void keepSprite(const std::string& path, const std::shared_ptr<void>& sprite);
     Error failed(const std::string& why) const;
 
     std::string m_path;
