@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <string>
 
 #include "activities/match/Match.h"
 #include "app/RootScene.h"
@@ -61,6 +63,26 @@ App start() {
     return app;
 }
 
+/// Wall time of consecutive phases of one iteration, summed and reported per iteration as NAME_ms.
+class Phases {
+public:
+    using Clock = std::chrono::steady_clock;
+    void start() { m_last = Clock::now(); }
+    void mark(const std::string& name) {
+        auto now = Clock::now();
+        m_ms[name] += std::chrono::duration<double, std::milli>(now - m_last).count();
+        m_last = now;
+    }
+    void report(benchmark::State& state) const {
+        for (auto& [name, ms] : m_ms)
+            state.counters[name + "_ms"] = ms / double(state.iterations());
+    }
+
+private:
+    std::map<std::string, double> m_ms;
+    Clock::time_point m_last = Clock::now();
+};
+
 /// Frames may be far cheaper than the worker that opens a bundle: waits are bounded by time, not count.
 bool within(std::chrono::steady_clock::time_point start, double seconds = 20) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < seconds;
@@ -110,28 +132,20 @@ void BookMenuOpenLoadDraw(benchmark::State& state) {
     if (!stepUntilDrawn(*app.shell, "BookMenu")) return state.SkipWithError("the book menu did not open");
     auto& runtime = app.shell->runtime();
     std::string file = rt::platform().packagedContentPath + "/Assets/bookmenu";
-    using Clock = std::chrono::steady_clock;
-    double read = 0, live = 0, draw = 0;
-    auto ms = [](Clock::time_point a, Clock::time_point b) {
-        return std::chrono::duration<double, std::milli>(b - a).count();
-    };
+    Phases phases;
     for (auto _ : state) {
-        auto t0 = Clock::now();
+        phases.start();
         auto bundle = rt::Bundle::open(file);
         if (!bundle) return state.SkipWithError(bundle.error().c_str());
         auto scene = (*bundle)->loadScene("BookMenu");
         if (!scene) return state.SkipWithError(scene.error().c_str());
-        auto t1 = Clock::now();
+        phases.mark("read");
         runtime.loadScene(std::move(*scene), rt::LoadMode::Replace);
-        auto t2 = Clock::now();
+        phases.mark("live");
         app.shell->step();
-        auto t3 = Clock::now();
-        read += ms(t0, t1), live += ms(t1, t2), draw += ms(t2, t3);
+        phases.mark("draw");
     }
-    double n = double(state.iterations());
-    state.counters["read_ms"] = read / n;
-    state.counters["live_ms"] = live / n;
-    state.counters["draw_ms"] = draw / n;
+    phases.report(state);
     runtime.shutdown();
 }
 BENCHMARK(BookMenuOpenLoadDraw)->Unit(benchmark::kMillisecond)->Iterations(20);
@@ -182,41 +196,30 @@ void ActivityOpenLoadDraw(benchmark::State& state) {
     if (!stepUntilDrawn(*app.shell, "BookMenu") || !openLessonMenu(app))
         return state.SkipWithError("the lesson menu did not open");
     auto& runtime = app.shell->runtime();
-    using Clock = std::chrono::steady_clock;
-    double read = 0, live = 0, draw = 0, openMs = 0, actMs = 0;
-    auto ms = [](Clock::time_point a, Clock::time_point b) {
-        return std::chrono::duration<double, std::milli>(b - a).count();
-    };
+    Phases phases;
     for (auto _ : state) {
-        auto t0 = Clock::now();
+        phases.start();
         auto lesson = rt::Bundle::open(rt::platform().packagedContentPath + "/" + kLessonBundle);
         auto templates = rt::Bundle::open(rt::platform().packagedContentPath + "/Assets/templates");
         if (!lesson || !templates) return state.SkipWithError("a bundle did not open");
-        auto tOpen = Clock::now();
+        phases.mark("open");
         auto act = (*lesson)->loadScene("Act1");
-        auto tAct = Clock::now();
+        phases.mark("act");
         auto strip = (*templates)->loadScene("Templates");
-        openMs += ms(t0, tOpen), actMs += ms(tOpen, tAct);
+        phases.mark("strip");
         if (!act || !strip) return state.SkipWithError("a scene did not load");
-        auto t1 = Clock::now();
         runtime.loadScene(std::move(*act), rt::LoadMode::Replace);
         runtime.loadScene(std::move(*strip), rt::LoadMode::Add);
         runtime.frame();
-        auto t2 = Clock::now();
+        phases.mark("live");
         app.shell->ui().requestRedraw();
         app.shell->step();
-        auto t3 = Clock::now();
-        read += ms(t0, t1), live += ms(t1, t2), draw += ms(t2, t3);
+        phases.mark("draw");
         state.PauseTiming();
         if (!openLessonMenu(app)) return state.SkipWithError("the lesson menu did not open again");
         state.ResumeTiming();
     }
-    double n = double(state.iterations());
-    state.counters["read_ms"] = read / n;
-    state.counters["live_ms"] = live / n;
-    state.counters["draw_ms"] = draw / n;
-    state.counters["open_ms"] = openMs / n;
-    state.counters["act_ms"] = actMs / n;
+    phases.report(state);
     runtime.shutdown();
 }
 BENCHMARK(ActivityOpenLoadDraw)->Unit(benchmark::kMillisecond)->Iterations(20);
