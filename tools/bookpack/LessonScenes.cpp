@@ -204,10 +204,8 @@ Json activityScene(const Book& book, BundlePlan& plan, Ui& ui, const Lesson& l, 
     bar.back->position = {40, -14}; // below the lesson's line
 
     DocNode& next = bar.bar->child("NextButton").anchored(1, 0.5f).at(-40, 0).sized(250, 100);
-    std::string nextSprite =
-        ui.marked(250, 100, 40, "Next ▶", shadeOf(l.colour, 0.3f), false, "next_" + l.id);
-    std::string scoreSprite =
-        ui.marked(250, 100, 40, "Results ★", shadeOf(l.colour, 0.3f), false, "score_" + l.id);
+    std::string nextSprite = ui.marked(250, 100, 40, "Next ▶", shadeOf(l.colour, 0.3f), false, "next");
+    std::string scoreSprite = ui.marked(250, 100, 40, "Results ★", shadeOf(l.colour, 0.3f), false, "score");
     int64_t nextFace = Ui::image(next, kWhite, nextSprite);
     Ui::button(next, nextFace);
     next.add("NextAct", Json{{"spriteNext", nextSprite},

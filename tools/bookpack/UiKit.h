@@ -3,6 +3,7 @@
 // alignments, sprites and the common controls, shared by the menus and every activity builder.
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "tools/bookpack/Scenes.h"
@@ -50,10 +51,15 @@ public:
         m_plan.sprites[path] = {w, h, r};
         return path;
     }
-    /// A rounded shape with a mark in ink; `tag` names it among the bundle's sprites.
+    /// A rounded shape with a mark in ink; `tag` names the mark. The ink is part of the name: sprites are
+    /// drawn once per name for the whole book, and lessons ink the same mark in their own colours.
     std::string marked(int w, int h, float r, const std::string& mark, Color ink, bool atRight,
                        const std::string& tag) {
-        std::string path = "ui/" + tag + "_" + std::to_string(w) + "x" + std::to_string(h) + ".png";
+        char hex[10];
+        std::snprintf(hex, sizeof hex, "%02x%02x%02x%02x", rt::toByte(ink.r), rt::toByte(ink.g),
+                      rt::toByte(ink.b), rt::toByte(ink.a));
+        std::string path =
+            "ui/" + tag + "_" + std::to_string(w) + "x" + std::to_string(h) + "_" + hex + ".png";
         m_plan.sprites[path] = {w, h, r, mark, ink, atRight};
         return path;
     }

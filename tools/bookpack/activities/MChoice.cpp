@@ -159,7 +159,7 @@ void buildTexts(ActivityScene& s) {
     const int w = int(answerW), h = int(answerH);
     const std::string normal = s.ui.rounded(w, h, 30);
     // Sprites are drawn once per path for the whole book: a mark in the lesson's colour names the lesson.
-    const std::string chosen = s.ui.marked(w, h, 30, "●", shadeOf(l.colour, 0.2f), true, "mc_chosen_" + l.id);
+    const std::string chosen = s.ui.marked(w, h, 30, "●", shadeOf(l.colour, 0.2f), true, "mc_chosen");
     const std::string right = s.ui.marked(w, h, 30, "✓", kRight, true, "mc_right");
     const std::string wrong = s.ui.marked(w, h, 30, "✗", kWrongInk, true, "mc_wrong");
 

@@ -216,7 +216,7 @@ void build(ActivityScene& s) {
     const std::string grey = s.ui.disc(t);
     // Sprites are shared across bundles by path: the lesson's colour goes into the name. A mark "at the
     // right" of a square sprite fills the whole square: a disc half the gem's size.
-    const std::string colour = s.ui.marked(t, t, cell / 2, "●", l.colour, true, "ws_gem_" + l.id);
+    const std::string colour = s.ui.marked(t, t, cell / 2, "●", l.colour, true, "ws_gem");
     const Color highlight = kKnobHighlight;
     const float letterSize = std::floor(cell * 0.44f);
 
