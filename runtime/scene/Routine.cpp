@@ -161,7 +161,8 @@ bool RoutineScheduler::ready(const Entry& e, bool endOfFrame) const {
     case WaitKind::SecondsRealtime:
         return !endOfFrame && m_clock.realtime() >= w.untilTime;
     case WaitKind::Until:
-        return !endOfFrame && w.predicate && w.predicate();
+        // Like every wait, it resumes on a later frame, even when the condition already holds.
+        return !endOfFrame && m_clock.frameCount() > w.frame && w.predicate && w.predicate();
     case WaitKind::EndOfFrame:
         return endOfFrame;
     case WaitKind::Routine:
