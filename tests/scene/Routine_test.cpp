@@ -52,6 +52,24 @@ struct Op {
     bool done = false;
     bool isDone() const { return done; }
 };
+
+/// Starts a wait from its update, after that frame's routines would have run.
+struct Starter : rt::Component {
+    std::shared_ptr<Op> op;
+    bool* after = nullptr;
+    uint64_t started = 0, resumed = 0;
+    rt::Routine run() {
+        started = runtime().clock().frameCount();
+        co_await rt::waitFor(op);
+        resumed = runtime().clock().frameCount();
+        *after = true;
+    }
+    void onUpdate() override {
+        if (!started) startRoutine(run());
+    }
+    template <class V>
+    void fields(V&) {}
+};
 } // namespace
 
 TEST(Routine, WaitsForFramesSecondsAndConditionsOnTheVirtualClock) {
@@ -99,6 +117,17 @@ TEST(Routine, WaitForPollsAnOperation) {
     op->done = true;
     h.runtime.frame();
     EXPECT_TRUE(after);
+
+    // An operation already done when the wait begins still resumes on a later frame, not this one.
+    after = false;
+    auto& s = h.root().addRoot("S").add<Starter>();
+    s.op = op;
+    s.after = &after;
+    h.runtime.frame();
+    EXPECT_FALSE(after) << "started in this frame's update, before the routines ran";
+    h.runtime.frame();
+    EXPECT_TRUE(after);
+    EXPECT_GT(s.resumed, s.started);
 }
 
 TEST(Routine, StoppingByHandleByOwnerAndByDeactivation) {
