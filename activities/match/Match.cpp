@@ -80,7 +80,7 @@ void Match::SetAll() {
     for (auto& t : ActivityObjects) {
         Single* s = single(t);
         if (!s || positionList.empty()) continue;
-        int i = rt::random::range(0, int(positionList.size()) - 1);
+        int i = rt::random::range(0, int(positionList.size())); // the upper bound is exclusive
         s->startPosition = positionList[size_t(i)];
         positionList.erase(positionList.begin() + i);
         s->setEnabled(false);

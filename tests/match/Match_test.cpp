@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "activities/match/Match.h"
 #include "core/events/EventManager.h"
 #include "core/frame/ControlPanel.h"
 #include "core/storage/Storage.h"
 #include "lessons/setup/SceneData.h"
 #include "runtime/base/Log.h"
+#include "runtime/base/Random.h"
 #include "runtime/scene/Runtime.h"
 #include "runtime/scene/Scene.h"
 #include "runtime/scene/Tween.h"
@@ -282,6 +285,27 @@ TEST_F(MatchTest, TheShuffleGivesEveryTileADistinctLayoutPosition) {
     std::sort(homes.begin(), homes.end());
     std::sort(layout.begin(), layout.end());
     EXPECT_EQ(homes, layout);
+}
+
+TEST_F(MatchTest, EveryTileCanReachEveryPlaceOverManyShuffles) {
+    MatchWorld w({1, 2});
+    rt::random::seedForTests(11);
+    const auto& tiles = w.engine->ActivityObjects;
+    std::vector<float> places;
+    for (auto& t : tiles)
+        places.push_back(t->get<Single>()->initPosition.x);
+    std::set<std::pair<size_t, float>> reached;
+    for (int round = 0; round < 200; ++round) {
+        w.engine->SetAll();
+        std::set<float> homes;
+        for (size_t i = 0; i < tiles.size(); ++i) {
+            float x = tiles[i]->get<Single>()->startPosition.x;
+            homes.insert(x);
+            reached.insert({i, x});
+        }
+        ASSERT_EQ(homes.size(), tiles.size()) << "round " << round << " is not a permutation";
+    }
+    EXPECT_EQ(reached.size(), tiles.size() * places.size()) << "some tile never reached some place";
 }
 
 } // namespace
