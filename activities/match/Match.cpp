@@ -61,6 +61,10 @@ void Match::newPair() {
     if (!prefabPair) return rt::logError(name(), ": no pair template");
     currentPair = NodeRef(&rt::instantiate(*prefabPair));
     currentPair->setActive(true);
+    if (Pair* p = currentPair->get<Pair>()) {
+        p->board = NodeRef(&node());
+        p->setEnabled(false); // pressable once it sits in the container
+    }
 }
 
 PairContainer* Match::container() const {

@@ -34,7 +34,8 @@ public:
         rt::registerUiComponents(); // pair copies carry their image
         registerMatchComponents();
         auto scene = std::make_unique<rt::Scene>("Act1");
-        rt::Node& board = scene->addRoot("Board");
+        // Under a canvas, as in the book: a tile sent one level too high leaves the board.
+        rt::Node& board = scene->addRoot("Canvas").addChild("Board");
         sd = &board.addChild("Context").add<SceneData>();
         sd->templateName.clear();
         engine = gallery ? &board.add<MatchArtGallery>() : &board.add<Match>();
@@ -146,6 +147,34 @@ TEST_F(MatchTest, CheckCountsMatchingPairsSavesThemNewestFirstAndSendsTheWrongPa
 
     w.check(); // judged anew, not added to the old score
     EXPECT_EQ(w.score(), 2);
+}
+
+TEST_F(MatchTest, APairCanBePressedOnlyInTheContainerAndItsTilesAlwaysGoHomeToTheBoard) {
+    MatchWorld w({1, 2});
+    w.press("P1");
+    w.press("S1");
+    rt::Node* pair = w.engine->currentPair.get();
+    rt::PointerEventData e;
+    for (int frames : {1, 30, 20}) { // growing at the centre, then flying to the container
+        w.h.runtime.runFrames(frames);
+        ASSERT_NE(pair->parent(), w.content);
+        pair->get<Pair>()->onPointerDown(e);
+        EXPECT_EQ(w.tile("P1")->parent(), pair) << "a moving pair was broken up";
+    }
+    w.settle();
+    ASSERT_EQ(pair->parent(), w.content);
+    pair->get<Pair>()->onPointerDown(e);
+    w.settle();
+    expectHome(w, "P1");
+    expectHome(w, "S1");
+
+    w.press("P2"); // broken up by the engine while still growing: home is the board all the same
+    w.press("S2");
+    w.h.runtime.runFrames(2);
+    w.engine->currentPair->get<Pair>()->CancelPair();
+    w.settle();
+    expectHome(w, "P2");
+    expectHome(w, "S2");
 }
 
 TEST_F(MatchTest, PressingTwoPrimaryTilesShakesTheSecondAndPressingAChosenTileAgainReturnsIt) {
