@@ -52,9 +52,12 @@ void Match::onDeactivated() {
     bus.RemoveListener<DestroyPairEvent, Match>(this, &Match::CreateNewPair);
 }
 
-void Match::onUpdate() {
-    rt::Button* b = checkButtonRef ? checkButtonRef.get() : checkButton();
-    if (b) b->setEnabled(runtime().tweens().count() == 0);
+bool Match::isMoving() const {
+    // Tiles and pairs in flight; the covers' fades run on the covers and do not count.
+    const rt::Tweens& tweens = runtime().tweens();
+    auto moving = [&](const NodeRef& n) { return n && tweens.isTweening(n.get()); };
+    return std::any_of(ActivityObjects.begin(), ActivityObjects.end(), moving) ||
+           std::any_of(listOfPairs.begin(), listOfPairs.end(), moving) || moving(currentPair);
 }
 
 void Match::newPair() {
@@ -252,7 +255,6 @@ void Match::checkPairs() {
 }
 
 void Match::OnCheck(CheckEvent&) {
-    if (runtime().tweens().count() > 0) return;
     tempList.clear();
     activityData->score = 0;
     checkPairs();
@@ -271,7 +273,6 @@ void Match::OnCheck(CheckEvent&) {
 }
 
 void Match::OnRestart(RestartEvent&) {
-    if (runtime().tweens().count() > 0) return;
     Save.correctPairID.clear();
     tempList.clear();
     for (auto& t : ActivityObjects)

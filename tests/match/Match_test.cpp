@@ -75,11 +75,13 @@ public:
     }
     ~MatchWorld() { h.runtime.shutdown(); }
 
+    /// Runs until nothing has moved for a few frames: a check or restart put off until the board rests
+    /// runs a frame after the last tween and may start tweens of its own.
     void settle() {
-        h.runtime.frame();
-        for (int i = 0; i < 2000 && h.runtime.tweens().count() > 0; ++i)
+        for (int i = 0, still = 0; i < 4000 && still < 3; ++i) {
             h.runtime.frame();
-        h.runtime.frame();
+            still = h.runtime.tweens().count() == 0 ? still + 1 : 0;
+        }
     }
     rt::Node* tile(const std::string& name) const {
         for (auto& t : engine->ActivityObjects)
@@ -190,20 +192,40 @@ TEST_F(MatchTest, PressingTwoPrimaryTilesShakesTheSecondAndPressingAChosenTileAg
     EXPECT_EQ(w.tile("P1")->child(1)->get<rt::CanvasGroup>()->alpha, 1.0f);
 }
 
-TEST_F(MatchTest, CheckAndRestartAreIgnoredWhileAPairIsStillFlying) {
+TEST_F(MatchTest, ACheckPressedWhileAPairFliesIsCarriedOutWhenItLands) {
     MatchWorld w({1, 2});
     w.press("P1");
     w.press("S1");
     w.h.runtime.frame();
-    ASSERT_GT(w.h.runtime.tweens().count(), 0);
     w.check();
-    EXPECT_EQ(w.score(), 0);
-    EXPECT_TRUE(w.engine->Save.correctPairID.empty());
-    w.restart();
-    EXPECT_EQ(w.engine->listOfPairs.size(), 1u);
+    EXPECT_EQ(w.sd->activityData->attempts, 0) << "judged before the pair arrived";
     w.settle();
-    w.check();
+    EXPECT_EQ(w.sd->activityData->attempts, 1) << "the check was dropped";
     EXPECT_EQ(w.score(), 1);
+    EXPECT_EQ(w.engine->Save.correctPairID, (std::vector<int>{1}));
+}
+
+TEST_F(MatchTest, ARestartPressedWhileTilesMoveWaitsAndThenTheFrameAndTheEngineRestartTogether) {
+    MatchWorld w({1, 2});
+    w.pair("P1", "S1");
+    w.check();
+    ASSERT_EQ(w.score(), 1);
+    w.press("P2");
+    w.press("S2");
+    w.h.runtime.frame();
+    w.restart();
+    w.h.runtime.frame();
+    // Nothing yet: a score of 0 beside a judged pair on the board is the mixed state to avoid.
+    EXPECT_EQ(w.score(), 1);
+    EXPECT_TRUE(w.sd->activityData->isChecked);
+    EXPECT_EQ(w.engine->listOfPairs.size(), 2u);
+    w.settle();
+    EXPECT_EQ(w.score(), 0);
+    EXPECT_FALSE(w.sd->activityData->isChecked);
+    EXPECT_TRUE(w.engine->listOfPairs.empty());
+    EXPECT_TRUE(w.engine->Save.correctPairID.empty());
+    for (const char* name : {"P1", "S1", "P2", "S2"})
+        expectHome(w, name);
 }
 
 TEST_F(MatchTest, RestartBreaksUpEveryPairEmptiesTheSaveAndStartsAFreshPair) {
@@ -273,20 +295,23 @@ TEST_F(MatchTest, HoverFadesAndTurnsTheCoverBackAndForthExceptOnASelectedTile) {
     EXPECT_EQ(cover->get<rt::CanvasGroup>()->alpha, 0.0f);
 }
 
-TEST_F(MatchTest, TheCheckButtonIsOffWhileAnyTweenRuns) {
-    MatchWorld w({1});
+TEST_F(MatchTest, CheckPressedRightAfterATileWasTakenBackJudgesAtOnce) {
+    MatchWorld w({1, 2});
     auto& strip = w.h.root().addRoot("Strip");
+    strip.setActive(false); // wired when it comes to life, as the template's strip is
     ControlPanel& panel = strip.add<ControlPanel>();
     panel.checkButton = &strip.addChild("CheckButton").add<rt::Button>();
-    w.settle();
-    EXPECT_TRUE(panel.checkButton->enabled());
+    strip.setActive(true);
+    w.pair("P2", "S2");
     w.press("P1");
-    w.press("S1");
+    w.press("P1");
+    rt::PointerEventData e;
+    w.tile("P1")->get<Single>()->onPointerExit(e); // the finger leaves: the cover fades back in
     w.h.runtime.frame();
-    w.h.runtime.frame();
-    EXPECT_FALSE(panel.checkButton->enabled());
-    w.settle();
-    EXPECT_TRUE(panel.checkButton->enabled());
+    ASSERT_GT(w.h.runtime.tweens().count(), 0);
+    panel.checkButton->click();
+    EXPECT_EQ(w.sd->activityData->attempts, 1);
+    EXPECT_EQ(w.score(), 1);
 }
 
 TEST_F(MatchTest, TheArtGalleryPopsFullPairsUpAtTheLowerLeftAndSmaller) {
