@@ -99,7 +99,8 @@ rt::Routine AssetBundleLoader::sceneSwitch(std::string sceneName, std::string bu
     auto op = runtime().loadScene(std::move(*scene), replace ? rt::LoadMode::Replace : rt::LoadMode::Add);
     co_await rt::waitFor(*op);
     soundSetUp();
-    runtime().setActiveScene(op->scene());
+    // A replacing switch that finished in the same frame may have taken this scene already.
+    if (rt::Scene* loaded = op->scene()) runtime().setActiveScene(loaded);
     loadedBundles.push_back(bundle);
     rt::logInfo(bundle->name(), " loaded");
     if (cover) cover->destroy();
