@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime/ui/CanvasGroup.h"
 #include "tests/frame/FrameWorld.h"
 
 using namespace frametest;
@@ -143,11 +144,16 @@ TEST(SwitchPanel, KnobsAreNumberedAndTheVisiblePageIsHighlighted) {
     EXPECT_EQ(w.engine->ActivityObjects[2]->localScale().x, 1.0f);
 }
 
-TEST(SwitchPanel, OnePageOrNoneLeavesBothArrowsUnclickable) {
-    for (int pages : {1, 0}) {
+TEST(SwitchPanel, OnePageOrNoneHidesThePagerAndLeavesBothArrowsUnclickable) {
+    for (int pages : {1, 0, 2}) {
         FrameWorld w(pages);
+        auto* group = w.pager->node().get<rt::CanvasGroup>();
+        bool shown = !group || (group->alpha == 1 && group->blocksRaycasts);
+        EXPECT_EQ(shown, pages > 1) << pages;
+        if (pages > 1) continue;
         EXPECT_FALSE(w.pager->previousButton->isInteractable()) << pages;
         EXPECT_FALSE(w.pager->nextButton->isInteractable()) << pages;
+        EXPECT_NE(w.h.runtime.findComponent<SwitchPanel>(), nullptr) << "an engine must still find it";
     }
 }
 
