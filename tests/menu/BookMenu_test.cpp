@@ -333,3 +333,25 @@ TEST(DownloadAllLessons, WithEmbeddedContentTheLessonsWhoseFoldersExistAreReady)
     EXPECT_EQ(w.clickableLessons(), "L0 L5 L7");
     EXPECT_TRUE(w.nginx->waitForLogEntries(1, 300).empty()) << "nothing asked of the server";
 }
+
+TEST(GroupButton, TheOpenGroupsTabLooksOpenWhateverIsTappedAfterwards) {
+    MenuWorld w;
+    w.openBookMenu();
+    auto looksOpen = [&](const char* tab) {
+        rt::Node& n = w.node(std::string("Canvas/Tabs/") + tab);
+        auto* face = n.get<rt::Image>();
+        const GroupButton* g = n.get<GroupButton>();
+        EXPECT_EQ(face->tint, rt::Color::white()) << tab << " is tinted as if pressed or selected";
+        return face->color == g->openColor;
+    };
+    EXPECT_TRUE(looksOpen("Group1"));
+    EXPECT_FALSE(looksOpen("Group2"));
+    w.click(w.node("Canvas/Tabs/Group2"));
+    w.h.runtime.runFrames(2);
+    EXPECT_TRUE(looksOpen("Group2"));
+    EXPECT_FALSE(looksOpen("Group1"));
+    w.click(w.node("Canvas/Hint")); // a tap anywhere else
+    w.h.runtime.runFrames(2);
+    EXPECT_TRUE(looksOpen("Group2"));
+    EXPECT_FALSE(looksOpen("Group1"));
+}
