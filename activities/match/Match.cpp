@@ -67,6 +67,7 @@ void Match::newPair() {
     if (Pair* p = currentPair->get<Pair>()) {
         p->board = NodeRef(&node());
         p->setEnabled(false); // pressable once it sits in the container
+        p->showCard();
     }
 }
 
@@ -101,7 +102,10 @@ void Match::SetAll() {
             if (ref) ref->OnCompleteSuffle();
         });
     }
-    if (currentPair && currentPair->childCount() > 0) currentPair->child(0)->setParent(currentPair->parent());
+    if (currentPair && currentPair->childCount() > 0) {
+        currentPair->child(0)->setParent(currentPair->parent());
+        if (Pair* p = currentPair->get<Pair>()) p->showCard();
+    }
     if (currentPair && currentPair->childCount() == 0) {
         if (Pair* p = currentPair->get<Pair>()) p->CancelPair();
     } else if (!currentPair) {
@@ -134,6 +138,7 @@ void Match::MakeLoadedPair(rt::Node& tile) {
             if (s->alphaEffect) s->setCover(-1, 1);
             if (s->rotateEffect) c->setLocalEuler({0, 0, 0});
         }
+        if (Pair* p = currentPair->get<Pair>()) p->showCard();
     }
 }
 
@@ -159,6 +164,7 @@ void Match::SetSingleIn(rt::Node& tile) {
     Single* s = single(&tile);
     tile.setParent(&pair, rt::KeepWorld::Yes, s->primary ? 0 : -1);
     pair.setAsLastSibling();
+    if (Pair* p = pair.get<Pair>()) p->showCard();
     s->selected = true;
     s->setCover(s->fillEffect ? 0.0f : -1.0f, s->alphaEffect ? 0.0f : -1.0f);
     if (s->rotateEffect)
@@ -181,6 +187,7 @@ void Match::MakePair(MakePairEvent& e) {
         tile.setParent(currentPair->parent());
         s->selected = false;
         s->setCover(s->fillEffect ? 1.0f : -1.0f, s->alphaEffect ? 1.0f : -1.0f);
+        if (Pair* p = currentPair->get<Pair>()) p->showCard();
         return;
     }
     if (currentPair->childCount() == 1) {

@@ -113,6 +113,10 @@ void Pair::CancelPair() {
     pair.destroy();
 }
 
+void Pair::showCard() {
+    if (auto* card = get<rt::Image>()) card->setEnabled(node().childCount() > 0);
+}
+
 // --- PairContainer ---
 
 rt::Node* PairContainer::content() const {

@@ -84,6 +84,8 @@ public:
     void onPointerDown(rt::PointerEventData&) override;
     /// Sends the tiles home, then raises DestroyPairEvent and destroys the pair object.
     virtual void CancelPair();
+    /// The card shows only while it holds a tile: an empty pair waiting on the board draws nothing.
+    void showCard();
 };
 
 class PairContainer : public rt::Component {
