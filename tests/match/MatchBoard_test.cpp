@@ -10,6 +10,7 @@
 #include "runtime/scene/Tween.h"
 #include "runtime/ui/Image.h"
 #include "runtime/ui/Text.h"
+#include "tests/match/Settle.h"
 #include "tests/ui/UiHarness.h"
 #include "tools/bookpack/Activities.h"
 #include "tools/bookpack/BookSource.h"
@@ -75,12 +76,7 @@ public:
     }
     ~PackedBoard() { h.runtime.shutdown(); }
 
-    void settle() {
-        for (int i = 0, still = 0; i < 4000 && still < 3; ++i) {
-            h.runtime.frame();
-            still = h.runtime.tweens().count() == 0 ? still + 1 : 0;
-        }
-    }
+    void settle() { matchtest::settle(h.runtime); }
     rt::Node& tile(const std::string& name) { return *h.runtime.findPath("//" + name); }
     void press(const std::string& name) {
         rt::PointerEventData e;

@@ -19,6 +19,7 @@
 #include "runtime/ui/CanvasGroup.h"
 #include "runtime/ui/Image.h"
 #include "runtime/ui/UiComponents.h"
+#include "tests/match/Settle.h"
 #include "tests/support/SceneHarness.h"
 #include "tests/support/TempDir.h"
 
@@ -75,14 +76,7 @@ public:
     }
     ~MatchWorld() { h.runtime.shutdown(); }
 
-    /// Runs until nothing has moved for a few frames: a check or restart put off until the board rests
-    /// runs a frame after the last tween and may start tweens of its own.
-    void settle() {
-        for (int i = 0, still = 0; i < 4000 && still < 3; ++i) {
-            h.runtime.frame();
-            still = h.runtime.tweens().count() == 0 ? still + 1 : 0;
-        }
-    }
+    void settle() { matchtest::settle(h.runtime); }
     rt::Node* tile(const std::string& name) const {
         for (auto& t : engine->ActivityObjects)
             if (t->name() == name) return t.get();
