@@ -20,6 +20,7 @@
 #include "runtime/audio/AudioSource.h"
 #include "runtime/input/EventSystem.h"
 #include "runtime/net/DefaultClient.h"
+#include "runtime/scene/Fields.h"
 #include "runtime/ui/UiComponents.h"
 #include "settings/connection/ConnectionHandler.h"
 #include "settings/connection/DBConnectionManager.h"

@@ -6,6 +6,7 @@
 #include "core/frame/SwitchPanel.h"
 #include "lessons/setup/SceneData.h"
 #include "runtime/base/Log.h"
+#include "runtime/scene/Fields.h"
 #include "runtime/scene/Runtime.h"
 #include "runtime/ui/Image.h"
 #include "runtime/ui/Text.h"

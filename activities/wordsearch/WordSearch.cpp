@@ -7,6 +7,7 @@
 #include "runtime/base/Log.h"
 #include "runtime/base/Random.h"
 #include "runtime/base/Utf8.h"
+#include "runtime/scene/Fields.h"
 #include "runtime/scene/Runtime.h"
 #include "runtime/scene/Tween.h"
 #include "runtime/ui/Image.h"

@@ -6,6 +6,7 @@
 #include "core/storage/Storage.h"
 #include "lessons/navigation/Navigation.h"
 #include "runtime/base/Log.h"
+#include "runtime/scene/Fields.h"
 #include "runtime/scene/Instantiate.h"
 #include "runtime/scene/Runtime.h"
 #include "runtime/ui/Image.h"
