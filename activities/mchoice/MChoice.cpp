@@ -4,6 +4,7 @@
 #include "core/events/EventManager.h"
 #include "core/frame/CorrectKnob.h"
 #include "core/frame/SwitchPanel.h"
+#include "core/storage/StorageRecords.h"
 #include "lessons/setup/SceneData.h"
 #include "runtime/base/Log.h"
 #include "runtime/scene/Fields.h"

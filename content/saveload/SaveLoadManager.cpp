@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "core/storage/StorageRecords.h"
 #include "runtime/base/Paths.h"
 #include "runtime/scene/Fields.h"
 #include "settings/main/MainSettings.h"

@@ -1,6 +1,8 @@
 #pragma once
 // Storage: records as the JSON text of their fields, under string keys in the preference store.
 // Process-wide, made on first use, never destroyed. One thread uses it (the main thread).
+// The record templates are defined in StorageRecords.h: include that where records are saved or loaded,
+// so headers that only name Storage stay free of the JSON library.
 
 #include <filesystem>
 #include <map>
@@ -10,8 +12,6 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-
-#include "runtime/base/JsonFields.h"
 
 namespace rt {
 class PreferenceStore;
@@ -32,26 +32,13 @@ public:
 
     /// Stores the JSON of `data` under `saveName`, replacing what was there, committed before it returns.
     template <class T>
-    void SaveData(std::string_view saveName, const T& data) {
-        saveText(saveName, rt::toJsonText(data), LogSave::Yes);
-    }
+    void SaveData(std::string_view saveName, const T& data);
 
     /// Overwrites `data` in place from the JSON under `saveName`; a missing key changes nothing.
     /// Throws StorageError when the stored text does not fit the record; the record is then unchanged
     /// when T can be default-constructed (a trial read into a fresh T comes first).
     template <class T>
-    void LoadData(std::string_view saveName, T& data) {
-        std::optional<std::string> text = loadText(saveName);
-        if (!text) return;
-        auto parsed = rt::parseJson(*text);
-        if (!parsed) badValue(saveName, parsed.error());
-        if constexpr (std::is_default_constructible_v<T>) {
-            T trial{};
-            if (auto read = rt::fromJson(*parsed, trial); !read) badValue(saveName, read.error());
-        }
-        if (auto read = rt::fromJson(*parsed, data); !read) badValue(saveName, read.error());
-        loaded(saveName);
-    }
+    void LoadData(std::string_view saveName, T& data);
 
     void DeleteData(std::string_view saveName);
     bool DataSaveExists(std::string_view saveName);

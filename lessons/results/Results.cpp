@@ -4,6 +4,7 @@
 
 #include "content/saveload/SaveLoadManager.h"
 #include "core/storage/Storage.h"
+#include "core/storage/StorageRecords.h"
 #include "lessons/navigation/Navigation.h"
 #include "runtime/base/Log.h"
 #include "runtime/scene/Fields.h"

@@ -2,6 +2,7 @@
 
 #include "content/loader/AssetBundleLoader.h"
 #include "content/saveload/SaveLoadManager.h"
+#include "core/storage/StorageRecords.h"
 #include "runtime/base/Log.h"
 #include "runtime/scene/Runtime.h"
 #include "runtime/scene/Scene.h"

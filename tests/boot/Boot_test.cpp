@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/storage/StorageRecords.h"
 #include "tests/boot/BootWorld.h"
 
 using boottest::BootWorld;

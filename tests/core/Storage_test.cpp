@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/storage/StorageRecords.h"
 #include "runtime/base/Log.h"
 #include "tests/support/TempDir.h"
 

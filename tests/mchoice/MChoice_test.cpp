@@ -11,6 +11,7 @@
 #include "core/events/EventManager.h"
 #include "core/frame/SwitchPanel.h"
 #include "core/storage/Storage.h"
+#include "core/storage/StorageRecords.h"
 #include "lessons/setup/SceneData.h"
 #include "runtime/base/Log.h"
 #include "runtime/base/Random.h"

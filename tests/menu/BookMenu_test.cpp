@@ -9,6 +9,7 @@
 #include "content/menu/DeletePackages.h"
 #include "content/menu/DownloadAllLessons.h"
 #include "content/menu/GroupDownloader.h"
+#include "core/storage/StorageRecords.h"
 #include "runtime/scene/Tween.h"
 #include "tests/menu/MenuWorld.h"
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/storage/Storage.h"
+#include "core/storage/StorageRecords.h"
 #include "runtime/base/Log.h"
 #include "runtime/base/Platform.h"
 #include "settings/main/MainSettings.h"

@@ -1,6 +1,7 @@
 // tetradio sync against a real nginx serving the packed sample book; records in a real SQLite file.
 
 #include "app/sync/Sync.h"
+#include "core/storage/StorageRecords.h"
 
 #include <map>
 #include <sstream>

@@ -10,6 +10,7 @@
 #include "core/frame/CorrectKnob.h"
 #include "core/frame/SwitchPanel.h"
 #include "core/storage/Storage.h"
+#include "core/storage/StorageRecords.h"
 #include "lessons/setup/SceneData.h"
 #include "runtime/audio/AudioClip.h"
 #include "runtime/base/Log.h"
