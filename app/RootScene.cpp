@@ -17,6 +17,7 @@
 #include "lessons/navigation/Navigation.h"
 #include "lessons/results/Results.h"
 #include "lessons/setup/SetupComponents.h"
+#include "runtime/anim/Animator.h"
 #include "runtime/audio/AudioSource.h"
 #include "runtime/input/EventSystem.h"
 #include "runtime/net/DefaultClient.h"
@@ -30,6 +31,7 @@ void registerAllComponents() {
     rt::registerUiComponents();
     rt::registerInputComponents();
     rt::registerAudioComponents();
+    rt::registerAnimComponents();
     registerSettingsComponents();
     registerConnectionComponents();
     registerSaveLoadComponents();

@@ -21,9 +21,9 @@ namespace {
 const std::vector<std::string> kLayers = {"runtime",    "core",  "settings",   "content", "lessons",
                                           "activities", "games", "vocabulary", "video",   "reporting",
                                           "audio",      "app",   "tools"};
-const std::vector<std::string> kRuntimeLayers = {"base",   "scene",  "net",    "archive", "prefs",
-                                                 "render", "text",   "input",  "ui",      "audio",
-                                                 "video",  "subrip", "bundle", "shell"};
+const std::vector<std::string> kRuntimeLayers = {"base",   "scene",  "net",   "archive", "prefs",
+                                                 "render", "text",   "input", "ui",      "audio",
+                                                 "video",  "subrip", "anim",  "bundle",  "shell"};
 
 // The headers that exist to carry the JSON library to the code that reads and writes documents.
 const std::set<std::string> kJsonHeaders = {
@@ -113,6 +113,10 @@ TEST(Layering, NoFolderIncludesAFolderAboveIt) {
     std::vector<std::string> wrong;
     for (const auto& [file, includes] : tree.includes) {
         const auto [top, sub] = layerOf(file);
+        if (top == 0 && sub < 0) {
+            wrong.push_back(file + " lies in a runtime folder that has no place in the layers yet");
+            continue;
+        }
         for (const std::string& inc : includes) {
             const auto [incTop, incSub] = layerOf(inc);
             if (incTop < 0) continue; // a file of the same folder, named relative to it
