@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "core/popups/PopupManager.h"
 #include "core/storage/Storage.h"
 #include "runtime/base/Log.h"
 #include "runtime/base/Paths.h"
@@ -104,6 +105,13 @@ void MainSettings::onUpdate() {
     if (rt::input().keyDown(rt::Key::Escape)) {
         ExitApp::quitApplication();
         return;
+    }
+    // Once, not at every failed save: the learner can go on, and the log has the details.
+    if (!m_toldProgressNotKept && !Storage::Instance().keepsData()) {
+        if (auto* popups = PopupManager::Instance()) {
+            m_toldProgressNotKept = true;
+            popups->popUp("NotifyPopup", kProgressNotKeptNotice, 8);
+        }
     }
     // Every frame, so scenes loaded later are adapted without further calls.
     rt::Vec2 screen{float(rt::platform().screenWidth), float(rt::platform().screenHeight)};
