@@ -46,8 +46,8 @@ void BootDownloader::bookMenuDamaged() {
     MainSettings* settings = MainSettings::Instance();
     auto* popups = PopupManager::Instance();
     bool embedded = settings && settings->EMBEDDED_ASSETS;
-    halted = "the book menu cannot be opened: its content is damaged";
-    rt::logError("boot: ", halted);
+    halted = "its content is damaged";
+    rt::logError("boot: the book menu cannot be opened: ", halted);
     if (!popups) return;
     if (embedded) {
         // Nothing to fetch: the content came with the application, and only installing it again mends it.
