@@ -44,8 +44,6 @@ std::string joinedWords(const rt::Node& row) {
         if (row.child(i)->get<WordClick>()) s += textString(row.child(i));
     return s;
 }
-// How many frames the engine waits for the template scene's pager before it gives up on it.
-constexpr int kPagerWaitFrames = 1200;
 } // namespace
 
 // --- start, save and the shared steps ---
@@ -78,8 +76,8 @@ void Unscramble::handOverPages() {
 }
 
 rt::Routine Unscramble::waitForPager() {
-    for (int i = 0; i < kPagerWaitFrames && !switchPanel(); ++i)
-        co_await rt::nextFrame();
+    // The pager comes with the template scene: wait for its load to end, not for a number of frames.
+    co_await rt::until([this] { return switchPanel() || !SD || !SD->templatePending(); });
     if (!switchPanel()) {
         rt::logError(name(), ": no pager appeared; every sentence stays on screen");
         co_return;

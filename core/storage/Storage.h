@@ -31,8 +31,10 @@ public:
     static void setDatabasePath(const std::filesystem::path& path);
 
     /// Stores the JSON of `data` under `saveName`, replacing what was there, committed before it returns.
+    /// False when it could not be written to disk (a full disk, a store that cannot be opened): the value
+    /// is then kept for this session only, and keepsData() turns false.
     template <class T>
-    void SaveData(std::string_view saveName, const T& data);
+    bool SaveData(std::string_view saveName, const T& data);
 
     /// Overwrites `data` in place from the JSON under `saveName`; a missing key changes nothing.
     /// Throws StorageError when the stored text does not fit the record; the record is then unchanged
@@ -48,7 +50,12 @@ public:
     /// Plain strings ("AppVersion", "studentName", ...): stored as they are, not as JSON.
     /// A store that cannot be read throws StorageError here too: "absent" would wrongly mean a first run.
     std::optional<std::string> GetString(std::string_view key);
-    void SetString(std::string_view key, std::string_view value);
+    bool SetString(std::string_view key, std::string_view value);
+
+    /// True while every save of this process reached the disk. Once one did not, what the learner does
+    /// is kept for this session only, and problem() says why.
+    bool keepsData() const { return m_problem.empty(); }
+    const std::string& problem() const { return m_problem; }
 
     Storage(const Storage&) = delete;
     Storage& operator=(const Storage&) = delete;
@@ -58,7 +65,7 @@ private:
     ~Storage();
 
     enum class LogSave { No, Yes };
-    void saveText(std::string_view key, const std::string& text, LogSave log);
+    bool saveText(std::string_view key, const std::string& text, LogSave log);
     std::optional<std::string> loadText(std::string_view key);
     [[noreturn]] void badValue(std::string_view key, const std::string& why);
     void loaded(std::string_view key);
@@ -67,6 +74,8 @@ private:
     std::filesystem::path m_path;
     bool m_opened = false;
     std::unique_ptr<rt::PreferenceStore> m_store;
-    // Used when the database cannot be opened: the session keeps working, nothing outlives it.
+    // Values that could not be written (the database cannot be opened, or a write failed): read before
+    // the database, so the session keeps working on what the learner did; nothing of it outlives the run.
     std::map<std::string, std::string, std::less<>> m_memory;
+    std::string m_problem; // why the first save that failed did
 };

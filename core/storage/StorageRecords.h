@@ -10,8 +10,8 @@
 #include "runtime/base/JsonFields.h"
 
 template <class T>
-void Storage::SaveData(std::string_view saveName, const T& data) {
-    saveText(saveName, rt::toJsonText(data), LogSave::Yes);
+bool Storage::SaveData(std::string_view saveName, const T& data) {
+    return saveText(saveName, rt::toJsonText(data), LogSave::Yes);
 }
 
 template <class T>
