@@ -3,6 +3,7 @@
 // alignments, sprites and the common controls, shared by the menus and every activity builder.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -75,6 +76,9 @@ public:
         return n.add("Image", std::move(f));
     }
 
+    /// The smallest size a text shrinks to when it does not fit its rectangle, before it wraps.
+    static float shrinkFloor(float size) { return std::min(size, std::max(22.0f, std::round(size * 0.6f))); }
+
     static int64_t text(DocNode& n, const std::string& s, float size, Color c, Align align, bool bold = false,
                         bool wrap = true) {
         return n.add("Text", Json{{"color", colourJson(c)},
@@ -84,7 +88,8 @@ public:
                                   {"bold", bold},
                                   {"alignment", int(align)},
                                   {"wrap", wrap},
-                                  {"richText", false}});
+                                  {"richText", false},
+                                  {"minFontSize", shrinkFloor(size)}});
     }
 
     /// A button tinting `target`: a little darker under the pointer and pressed, faded when disabled.
