@@ -260,13 +260,18 @@ void goodbye(Pen& p) {
     p.arc(0.5f, 0.45f, 0.38f, 0.03f, 305, 340, kOutline);
 }
 void please(Pen& p) {
-    // Two hands pressed together, fingers up.
-    p.polygon({{0.50f, 0.14f}, {0.58f, 0.22f}, {0.62f, 0.70f}, {0.50f, 0.78f}}, kSkin);
-    p.polygon({{0.50f, 0.14f}, {0.42f, 0.22f}, {0.38f, 0.70f}, {0.50f, 0.78f}}, kSkinShade);
-    p.line(0.50f, 0.16f, 0.50f, 0.76f, 0.015f, kOutline);
-    p.box(0.36f, 0.74f, 0.64f, 0.92f, rgb(230, 120, 60), 0.04f);
-    p.circle(0.24f, 0.24f, 0.04f, rgb(250, 200, 60));
-    p.circle(0.78f, 0.30f, 0.03f, rgb(250, 200, 60));
+    // Two open hands pressed together, fingers up, thumbs at their sides, in sleeves; a small heart.
+    p.ellipse(0.33f, 0.52f, 0.08f, 0.14f, kSkinShade); // thumbs
+    p.ellipse(0.67f, 0.52f, 0.08f, 0.14f, kSkin);
+    p.box(0.34f, 0.14f, 0.50f, 0.74f, kSkinShade, 0.08f);
+    p.box(0.50f, 0.14f, 0.66f, 0.74f, kSkin, 0.08f);
+    for (float y : {0.30f, 0.42f})
+        p.line(0.37f, y, 0.63f, y, 0.012f, rgb(200, 150, 115)); // finger joints
+    p.line(0.50f, 0.16f, 0.50f, 0.74f, 0.016f, rgb(190, 140, 105));
+    p.box(0.26f, 0.70f, 0.74f, 0.94f, rgb(230, 120, 60), 0.06f);
+    p.circle(0.80f, 0.14f, 0.05f, rgb(230, 70, 90));
+    p.circle(0.89f, 0.14f, 0.05f, rgb(230, 70, 90));
+    p.polygon({{0.755f, 0.165f}, {0.935f, 0.165f}, {0.845f, 0.28f}}, rgb(230, 70, 90));
 }
 void yes(Pen& p) {
     p.circle(0.5f, 0.5f, 0.40f, rgb(60, 170, 90));
