@@ -34,7 +34,7 @@ struct SourceError {
 struct Entry {
     std::string english;
     std::string greek;
-    std::string symbol; // empty: the picture shows the word's first letter
+    std::string symbol; // empty: the picture is the word's drawing, or else its first letter
     int line = 0;
 };
 
