@@ -48,6 +48,15 @@ TEST(Contrast, EachTextIsJudgedOnWhatLiesBehindItAtTheSizeItMayShrinkTo) {
     bar.child("Shrinks").sized(800, 100).add(
         "Text",
         Json{{"text", "shrinks"}, {"fontSize", 26}, {"minFontSize", 20}, {"color", colourJson(kWhite)}});
+    // A cover drawn over a tile tints its text and the tile alike: a heavy one leaves nothing to read.
+    DocNode& tile = canvas.child("Tile").sized(200, 200);
+    Ui::image(tile, kWhite, ui.rounded(200, 200, 20), false);
+    Ui::text(tile.child("Face").stretch(10, 10, 10, 10), "covered", 30, kInk, MiddleCenter);
+    Ui::image(tile.child("Cover").stretch(), withAlpha(Color::black(), 0.8f), {}, false);
+    DocNode& light = canvas.child("LightTile").sized(200, 200);
+    Ui::image(light, kWhite, ui.rounded(200, 200, 20), false);
+    Ui::text(light.child("Face").stretch(10, 10, 10, 10), "lightly covered", 30, kInk, MiddleCenter);
+    Ui::image(light.child("Cover").stretch(), withAlpha(kWhite, 0.3f), {}, false);
     // A label drawn into a sprite, and the same on a template row.
     DocNode& next = canvas.child("Next").sized(250, 100);
     Ui::image(next, kWhite, ui.marked(250, 100, 40, "Next ▶", Color::bytes(200, 200, 200), false, "next"));
@@ -64,6 +73,8 @@ TEST(Contrast, EachTextIsJudgedOnWhatLiesBehindItAtTheSizeItMayShrinkTo) {
     EXPECT_EQ(found.count("faint"), 1u);
     EXPECT_EQ(found.count("big"), 0u) << "3:1 is enough for large text";
     EXPECT_EQ(found.count("shrinks"), 1u) << "judged at its floor of 20";
+    EXPECT_EQ(found.count("covered"), 1u);
+    EXPECT_EQ(found.count("lightly covered"), 0u);
     EXPECT_EQ(found.count("Next ▶"), 1u);
     EXPECT_EQ(found.count("Row/Name"), 1u) << "an empty text is named by its node; the paper lies behind it";
     // Neither the page alone (about 18:1) nor the white alone (1:1): the half-white panel over the page.

@@ -100,8 +100,28 @@ private:
         return c;
     }
 
+    /// Veils drawn over the node on top of the stack: later siblings that cover their parent whole, at
+    /// every level, nearest first.
+    std::vector<rt::Color> veils() const {
+        std::vector<rt::Color> out;
+        for (size_t level = m_stack.size() - 1; level > 0; --level) {
+            const Json& parent = *m_stack[level - 1];
+            for (size_t i = m_index[level - 1] + 1; i < parent["children"].size(); ++i) {
+                const Json& sibling = parent["children"][i];
+                if (!sibling.value("active", true) || !coversParent(sibling)) continue;
+                if (const Json* img = component(sibling, "Image")) out.push_back(imageColour(*img));
+            }
+        }
+        return out;
+    }
+
     void report(const std::string& text, rt::Color ink, rt::Color behind, float size, bool bold) {
         rt::Color seen = over(ink, behind);
+        // A veil over the text (a tile's cover, say) tints the text and what lies behind it alike.
+        for (rt::Color veil : veils()) {
+            seen = over(veil, seen);
+            behind = over(veil, behind);
+        }
         float ratio = contrastRatio(seen, behind), needed = neededContrast(size, bold);
         if (ratio + 1e-3f >= needed) return;
         std::string shown = text;
