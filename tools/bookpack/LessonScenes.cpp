@@ -144,7 +144,8 @@ Json lessonMenu(BundlePlan& plan, Ui& ui, const Lesson& l) {
                  Json{{"sceneName", "BookMenu"}, {"bundleName", "Assets/bookmenu"}}, l.title, l.greekTitle);
     bar.bar->add("TitleBar", Json{{"titleText", bar.title}});
     DocNode& reset = bar.bar->child("ResetButton").anchored(1, 0.5f).at(-40, 0);
-    ui.labelledButton(reset, 250, 100, kDelete, "↺ Reset", 34);
+    // White like the back button: a red face would vanish on the red and orange bars.
+    ui.labelledButton(reset, 250, 100, kWhite, "↺ Reset", 34, shadeOf(kDelete, 0.12f));
     reset.add("ResetLesson", Json{{"actionPopup", "ActionPopup3"}});
 
     Json objects = Json::array();

@@ -12,6 +12,7 @@
 
 #include "tools/bookpack/Activities.h"
 #include "tools/bookpack/BookSource.h"
+#include "tools/bookpack/Pictures.h"
 #include "tools/bookpack/UiKit.h"
 
 namespace bookpack {
@@ -57,16 +58,28 @@ int check(const Lesson& l, const ActivitySource& a, const ActivityReport& report
     for (auto& [key, value] : a.options)
         if (key != "style" && key != "gallery") report(a.optionLine(key), "unknown option \"" + key + "\"");
     std::vector<std::string> seen;
+    std::vector<std::pair<std::string, std::string>> pictures; // what each word's picture shows, and the word
     for (auto& item : a.items) {
         const std::string& english = item.fields[0];
         bool own = style == "greek" && item.fields.size() == 2 && !item.fields[1].empty();
+        const Entry* word = l.findWord(english);
         if (item.fields.size() > (style == "greek" ? 2u : 1u) || english.empty())
             report(item.line, style == "greek" ? "an item is a word of the lesson, or \"English | Greek\""
                                                : "an item is a word of the lesson");
-        else if (!own && !l.findWord(english))
+        else if (!own && !word)
             report(item.line, "\"" + english + "\" is not a word of this lesson");
         else if (std::find(seen.begin(), seen.end(), english) != seen.end())
             report(item.line, "\"" + english + "\" is listed twice");
+        else if (style == "pictures") {
+            // A board of pictures is solved by telling them apart: no two may show the same thing.
+            std::string shows = pictureOf(word->symbol, word->english);
+            auto same =
+                std::find_if(pictures.begin(), pictures.end(), [&](auto& p) { return p.first == shows; });
+            if (same != pictures.end())
+                report(item.line, "the pictures of \"" + same->second + "\" and \"" + english +
+                                      "\" both show " + shows + ": give one of them a symbol of its own");
+            pictures.emplace_back(shows, english);
+        }
         seen.push_back(english);
     }
     if (a.items.size() < kMinPairs || a.items.size() > kMaxPairs)
