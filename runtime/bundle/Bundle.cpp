@@ -9,6 +9,7 @@
 
 #include "runtime/base/Log.h"
 #include "runtime/bundle/AssetTypes.h"
+#include "runtime/render/PictureDecoding.h"
 #include "runtime/scene/Instantiate.h"
 #include "runtime/scene/SceneDocument.h"
 #include "runtime/ui/Sprite.h"
@@ -214,14 +215,20 @@ private:
     size_t m_bytes = 0;
 };
 
-void collectPictures(const Json& j, std::vector<std::string>& out) {
-    if (j.is_string()) {
-        const std::string& s = j.get_ref<const std::string&>();
-        if (s.size() > 4 && s.ends_with(".png") && std::find(out.begin(), out.end(), s) == out.end())
-            out.push_back(s);
-    } else if (j.is_structured()) {
-        for (auto& v : j)
-            collectPictures(v, out);
+// Every ".png" string of the document, walked with a list of its own rather than the call stack.
+void collectPictures(const Json& document, std::vector<std::string>& out) {
+    std::vector<const Json*> pending{&document};
+    while (!pending.empty()) {
+        const Json& j = *pending.back();
+        pending.pop_back();
+        if (j.is_string()) {
+            const std::string& s = j.get_ref<const std::string&>();
+            if (s.size() > 4 && s.ends_with(".png") && std::find(out.begin(), out.end(), s) == out.end())
+                out.push_back(s);
+        } else if (j.is_structured()) {
+            for (auto it = j.rbegin(); it != j.rend(); ++it) // in document order
+                pending.push_back(&*it);
+        }
     }
 }
 } // namespace
@@ -255,7 +262,10 @@ std::vector<std::shared_ptr<void>> Bundle::predecodePictures(const Json& documen
     const size_t workers = std::min<size_t>(paths.size(), std::max(1u, std::thread::hardware_concurrency()));
     std::vector<std::thread> pool;
     for (size_t w = 1; w < workers; ++w)
-        pool.emplace_back(work);
+        pool.emplace_back([&] {
+            work();
+            endDecoderThread();
+        });
     work();
     for (auto& t : pool)
         t.join();
@@ -291,10 +301,9 @@ Result<std::unique_ptr<Scene>> Bundle::loadScene(std::string_view name) {
     auto json = parseJson(*text);
     if (!json) return failed(it->second + ": " + json.error());
     if (!json->is_object()) return failed(it->second + ": a scene document must be a JSON object");
-    // The manifest's name is the one screens are switched by.
-    (*json)["name"] = it->first;
     auto pictures = predecodePictures(*json); // held until the scene holds them itself
-    auto scene = readScene(*json, label, this);
+    // The manifest's name is the one screens are switched by.
+    auto scene = readScene(*json, label, this, it->first);
     if (!scene) {
         logWarning("bundle ", scene.error());
         return fail(scene.error());
@@ -314,7 +323,8 @@ Result<std::unique_ptr<Node>> Bundle::loadObject(std::string_view name) {
     // Read as the one template of a scene document: templates are detached and never live.
     Json document = Json::object();
     document["name"] = it->first;
-    document["templates"] = Json::array({std::move(*json)});
+    document["templates"] = Json::array();
+    document["templates"].push_back(std::move(*json)); // moved: a list built from braces would copy it
     auto scene = readScene(document, m_path + ":" + it->second, this);
     if (!scene) {
         logWarning("bundle ", scene.error());
