@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "runtime/archive/ZipDirectory.h"
 #include "runtime/base/Log.h"
 #include "runtime/bundle/AssetTypes.h"
 #include "runtime/render/PictureDecoding.h"
@@ -19,14 +20,6 @@ namespace rt {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string zipErrorText(int code) {
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    std::string text = zip_error_strerror(&error);
-    zip_error_fini(&error);
-    return text;
-}
 
 // Past this size an entry must not unpack to more than this many bytes per packed byte: an honest
 // picture or sound never does, a zip bomb always does.
@@ -86,13 +79,11 @@ Result<std::shared_ptr<Bundle>> Bundle::open(const fs::path& file) {
     if (ec || !fs::exists(status)) return broken("no such file");
     if (fs::is_directory(status)) return broken("a folder, not a bundle file");
 
+    // The unpacker's rule: local headers that agree with the directory, no name twice, no NUL in a name.
+    auto checked = archive::openCheckedZip(file);
+    if (!checked) return broken(checked.error());
     auto archive = std::make_unique<Archive>();
-    int code = 0;
-    archive->zip = zip_open(path.c_str(), ZIP_RDONLY, &code);
-    if (!archive->zip) {
-        if (code == ZIP_ER_NOZIP) return broken("not a zip archive (or cut short)");
-        return broken("cannot open: " + zipErrorText(code));
-    }
+    archive->zip = *checked;
     if (!archive->has(BundleManifest::kEntry)) return broken("no manifest.json");
     auto bytes = archive->read(BundleManifest::kEntry);
     if (!bytes) return broken(bytes.error());

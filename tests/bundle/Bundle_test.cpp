@@ -18,6 +18,7 @@
 #include "tests/bundle/BundleFixtures.h"
 #include "tests/support/SceneHarness.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/ZipFixtures.h"
 
 namespace {
 
@@ -361,6 +362,19 @@ TEST_F(BundleTest, BrokenBundlesFailToOpenWithThePathAndTheReason) {
              test::writeZip(f, {{"manifest.json", std::string(100000, '[') + std::string(100000, ']')}});
          },
          "manifest.json: nested deeper than"},
+        // The unpacker's rule for names holds for bundles too: one entry a name, no NUL inside one.
+        {"a name twice",
+         [](P f, P) {
+             test::writeZip(f, {{"manifest.json", manifestWith("")}, {"a.png", "1"}, {"b.png", "2"}});
+             ASSERT_EQ(test::patchFile(f, "b.png", "a.png"), 2);
+         },
+         "appears twice"},
+        {"a NUL byte in a name",
+         [](P f, P) {
+             test::writeZip(f, {{"manifest.json", manifestWith("")}, {"a.pngX.txt", "1"}});
+             ASSERT_EQ(test::patchFile(f, "a.pngX", std::string("a.png\0", 6)), 2);
+         },
+         "NUL byte in name"},
         {"damaged manifest",
          [](P f, P) {
              test::writeZip(f, {{"manifest.json", manifestWith("")}}, /*stored=*/true);
