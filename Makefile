@@ -33,7 +33,8 @@ CHECKED_FLAGS = -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEB
 SANITIZER_OPTIONS = ASAN_OPTIONS=detect_stack_use_after_return=1:strict_init_order=1:detect_leaks=1 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitize/lsan.supp
 # The folders whose code runs on threads of its own.
-TSAN_TESTS ?= ^(archive|bundle|render|download|net)\.
+TSAN_FOLDERS ?= archive bundle render download net
+TSAN_TESTS = ^($(subst $(eval) ,|,$(strip $(TSAN_FOLDERS))))\.
 
 # ASan, UBSan and LeakSanitizer over the whole suite.
 sanitize: setup
@@ -44,7 +45,7 @@ sanitize: setup
 # ThreadSanitizer over the threaded folders.
 tsan: setup
 	@cmake -S . -B $(TSAN_BUILD) -G Ninja $(CHECKED_FLAGS) -DTETRADIO_SANITIZE=thread >/dev/null
-	@cmake --build $(TSAN_BUILD) -j $(JOBS)
+	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(addsuffix _tests,$(TSAN_FOLDERS))
 	@TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/sanitize/tsan.supp" \
 		ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS) --timeout 1200 -R '$(TSAN_TESTS)'
 
