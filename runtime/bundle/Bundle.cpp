@@ -240,15 +240,22 @@ std::vector<std::shared_ptr<void>> Bundle::predecodePictures(const Json& documen
     }
     const AssetType* decoder = AssetTypes::instance().find(typeid(Sprite));
     if (paths.size() < 2 || !decoder) return kept;
-    std::vector<std::vector<std::uint8_t>> bytes(paths.size());
-    for (size_t i = 0; i < paths.size(); ++i)
-        if (auto b = m_archive->read(paths[i])) bytes[i] = std::move(*b);
+    // Each worker reads the picture it takes next (one at a time: the archive has one handle), so the
+    // encoded bytes held at once are those being decoded, not the whole screen's; the decoding budget
+    // bounds their pixels.
+    std::mutex reading;
     std::vector<std::shared_ptr<void>> made(paths.size());
     std::atomic<size_t> next{0};
     auto work = [&] {
-        for (size_t i; (i = next++) < paths.size();)
-            if (!bytes[i].empty())
-                if (auto r = decoder->decode(std::move(bytes[i]), paths[i])) made[i] = std::move(*r);
+        for (size_t i; (i = next++) < paths.size();) {
+            std::vector<std::uint8_t> bytes;
+            {
+                std::lock_guard lock(reading);
+                if (auto b = m_archive->read(paths[i])) bytes = std::move(*b);
+            }
+            if (!bytes.empty())
+                if (auto r = decoder->decode(std::move(bytes), paths[i])) made[i] = std::move(*r);
+        }
     };
     const size_t workers = std::min<size_t>(paths.size(), std::max(1u, std::thread::hardware_concurrency()));
     std::vector<std::thread> pool;
