@@ -20,6 +20,7 @@
 #include "content/menu/GroupButton.h"
 #include "content/menu/LessonDownloader.h"
 #include "content/menu/MenuPackages.h"
+#include "core/storage/Storage.h"
 #include "runtime/base/Log.h"
 #include "runtime/bundle/Bundle.h"
 #include "runtime/net/DefaultClient.h"
@@ -337,6 +338,13 @@ int runSync(const BookConfig& config, const std::string& dataDirOverride, const 
         return refuse("this book's content ships with the application (EMBEDDED_ASSETS): there is nothing to "
                       "download or delete; use a configuration that names a content server (--book FILE)");
 
+    // Packages installed without their records would be fetched again by the next run: not a success.
+    auto stored = [&](int status) {
+        if (Storage::Instance().keepsData()) return status;
+        output.err << "tetradio sync: the records of what is installed cannot be stored: "
+                   << Storage::Instance().problem() << "\n";
+        return int(SyncFailed);
+    };
     SyncRun run(config, dataDirOverride, output);
     Shutdown shutdown{run.runtime()};
     output.out << "data folder: " << run.dataFolder() << "\n";
@@ -358,13 +366,14 @@ int runSync(const BookConfig& config, const std::string& dataDirOverride, const 
 
     if (request.remove) {
         run.remove(*packages);
-        return SyncDone;
+        return stored(SyncDone);
     }
     if (run.installed(*packages)) {
         output.out << "everything asked for is installed already; nothing to download\n";
-        return SyncDone;
+        return stored(SyncDone);
     }
     if (!run.download(*packages)) return SyncFailed;
+    if (int status = stored(SyncDone); status != SyncDone) return status;
     output.out << "done: every package asked for is installed\n";
     return SyncDone;
 }

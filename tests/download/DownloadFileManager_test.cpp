@@ -7,6 +7,7 @@
 #include <random>
 
 #include "content/download/PackageAddress.h"
+#include "core/storage/StorageRecords.h"
 #include "tests/download/DownloadWorld.h"
 #include "tests/support/ZipFixtures.h"
 

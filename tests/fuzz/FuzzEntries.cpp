@@ -10,6 +10,7 @@
 #include "core/records/ActivitySave.h"
 #include "core/records/DLC.h"
 #include "core/storage/Storage.h"
+#include "core/storage/StorageRecords.h"
 #include "runtime/archive/Unzip.h"
 #include "runtime/archive/ZipDirectory.h"
 #include "runtime/base/Log.h"

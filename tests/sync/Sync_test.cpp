@@ -1,6 +1,7 @@
 // tetradio sync against a real nginx serving the packed sample book; records in a real SQLite file.
 
 #include "app/sync/Sync.h"
+#include "core/storage/StorageRecords.h"
 
 #include <map>
 #include <sstream>
@@ -18,6 +19,7 @@
 #include "runtime/scene/Runtime.h"
 #include "settings/connection/ConnectionHandler.h"
 #include "tests/support/Nginx.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -200,6 +202,19 @@ TEST_F(Sync, AnUnreachableServerIsAClearErrorAndANonZeroExit) {
             << c.what << ": " << o.err;
         EXPECT_FALSE(fs::exists(data() / "Assets")) << c.what;
     }
+}
+
+TEST_F(Sync, RecordsThatCannotBeStoredAreAFailureWithTheReasonNotDone) {
+    test::SmallDisk disk;
+    if (!disk.ok()) GTEST_SKIP() << disk.why();
+    Storage::setDatabasePath(disk / "preferences.sqlite");
+    disk.fill();
+    Outcome o = sync({.lessons = {"L1"}});
+    Storage::setDatabasePath(dir / "config" / "preferences.sqlite"); // lets go of the small disk
+    EXPECT_EQ(o.status, SyncFailed);
+    EXPECT_NE(o.err.find("cannot be stored: "), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("full"), std::string::npos) << o.err;
+    EXPECT_EQ(o.out.find("done"), std::string::npos) << o.out;
 }
 
 TEST_F(Sync, RequestsTheBookCannotAnswerAreRefused) {
