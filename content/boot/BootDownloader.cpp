@@ -50,13 +50,15 @@ void BootDownloader::OnDownloadComplete(DownloadCompleteEvent&) {
     openBookMenu();
 }
 
-void BootDownloader::OnConnectionFailed(ConnectionFailedEvent&) {
+void BootDownloader::OnConnectionFailed(ConnectionFailedEvent& e) {
     auto* popups = PopupManager::Instance();
     if (!popups) return;
+    const bool offline = e.offline || e.failures.empty();
     actionPopup = popups->popUp(
-        "actionPopup2", "No internet connection found!",
-        "Probably a network error has occurred. Do you want to retry?", [this] { startRoutine(retry()); },
-        [] { ExitApp::quitApplication(); }, true);
+        "actionPopup2", offline ? "No internet connection found!" : "Download failed",
+        offline ? "Probably a network error has occurred. Do you want to retry?"
+                : failureText(e, "The book's content") + " Do you want to retry?",
+        [this] { startRoutine(retry()); }, [] { ExitApp::quitApplication(); }, true);
     if (!actionPopup) return;
     if (auto* label = PopupWindow::labelOf(actionPopup->no.get())) label->setText("Exit");
     if (auto* label = PopupWindow::labelOf(actionPopup->yes.get())) label->setText("Retry");

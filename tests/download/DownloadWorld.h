@@ -73,6 +73,9 @@ public:
         rt::platform().persistentDataPath = data().string();
         downloadSettings() = DownloadSettings{};
         downloadSettings().serverPlaceholder = kPlaceholder;
+        // Pauses before another attempt are real seconds: short here, so retries do not make a test slow.
+        downloadSettings().retryDelaySeconds = 0.05;
+        downloadSettings().maxRetryDelaySeconds = 0.4;
         test::writeFile(served() / "probe.txt", "ok");
         nginx = std::make_unique<test::NginxServer>(served(), options.nginx);
         if (options.proxy) proxy = std::make_unique<test::FaultProxy>(nginx->port());
