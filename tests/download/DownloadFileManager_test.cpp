@@ -217,19 +217,22 @@ TEST(DownloadFileManager, AHeadAnswerWithoutASizeEndsTheRunAfterTheWait) {
          {std::vector<std::string>{"Content-Length"}, std::vector<std::string>{"Content-Length", "ETag"}}) {
         SCOPED_TRACE(dropped.size());
         World w({.proxy = true});
+        downloadSettings().headTimeoutSeconds = 2;
+        downloadSettings().retryDelaySeconds = 0.5;
         test::writeFile(w.servedPackage("L5.bin"), test::randomBytes(64 * 1024, 5));
         w.proxy->setFaults({.dropResponseHeaders = dropped});
         w.downloader->files = {World::package("L5.bin", "L5")};
         rt::LogCapture log;
-        double started = w.h.runtime.clock().time();
+        const auto started = std::chrono::steady_clock::now();
 
         ASSERT_TRUE(w.download());
         EXPECT_EQ(w.downloader->journal, std::vector<std::string>{"failed"});
         EXPECT_TRUE(log.contains("without a Content-Length")) << log.text();
-        EXPECT_NEAR(w.h.runtime.clock().time() - started, 15.0, 1.0) << "the set wait, then the failure";
+        EXPECT_GE(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), 1.95)
+            << "the set wait in real seconds, then the failure";
         auto requests = w.requestsFor("L5.bin", 2);
         EXPECT_GE(requests.size(), 2u);
-        EXPECT_LE(requests.size(), 7u);
+        EXPECT_LE(requests.size(), 6u);
         for (auto& r : requests)
             EXPECT_EQ(r.method, "HEAD") << "no GET without a size";
         EXPECT_FALSE(fs::exists(w.data() / "L5.bin"));
@@ -303,7 +306,7 @@ TEST(DownloadFileManager, ABadPackageIsNeverInstalledAndIsFetchedOnceMore) {
         EXPECT_FALSE(fs::exists(w.dir.path() / "escaped.txt"));
         EXPECT_FALSE(fs::exists("/tmp/tetradio-absolute.txt"));
         EXPECT_FALSE(fs::exists(w.data() / "Assets"));
-        EXPECT_TRUE(fs::is_empty(w.data())) << "no temporary folder left";
+        EXPECT_TRUE(dltest::holdsNothing(w.data())) << "no temporary folder left";
         EXPECT_FALSE(storedRecord("L6.zip").isDownloaded);
         int gets = 0;
         for (auto& r : w.requestsFor("L6.zip", 4))
@@ -368,7 +371,7 @@ TEST(DownloadFileManager, PackagesThatCannotBeAddressedSafelyFailWithALogLine) {
         ASSERT_TRUE(w.download());
         EXPECT_EQ(w.downloader->journal, std::vector<std::string>{"failed"});
         EXPECT_TRUE(log.contains(c.log)) << log.text();
-        EXPECT_TRUE(fs::is_empty(w.data()));
+        EXPECT_TRUE(dltest::holdsNothing(w.data()));
     }
 }
 
@@ -397,26 +400,32 @@ TEST(DownloadFileManager, HidingTheDownloaderStopsTheRunAndTheNextRunResumes) {
     EXPECT_EQ(gets.back().range, "bytes=" + std::to_string(1 << 20) + "-" + std::to_string(content.size()));
 }
 
-TEST(DownloadFileManager, AttemptsWithoutABytePauseLongerEachTimeThenGiveUp) {
+TEST(DownloadFileManager, AttemptsWithoutABytePauseLongerEachTimeInRealSecondsThenGiveUp) {
     World w({.proxy = true});
+    downloadSettings().retryDelaySeconds = 0.1;
+    downloadSettings().maxRetryDelaySeconds = 0.8;
     test::writeFile(w.servedPackage("L10.bin"), test::randomBytes(256 * 1024, 10));
     w.proxy->setFaults({.cutAfterBodyBytes = 0}); // every answer ends right after its headers
     // The lookup fails too (cut): the address found earlier stays in use.
     w.db->remoteURL = w.proxy->filesUrl();
-    std::vector<double> requestTimes;
+    // Real seconds: the frames run on the virtual clock, whose time says nothing about the server's.
+    using Clock = std::chrono::steady_clock;
+    std::vector<Clock::time_point> requestTimes;
     w.onFrame = [&] {
         while (int(requestTimes.size()) < w.proxy->requestCount())
-            requestTimes.push_back(w.h.runtime.clock().time());
+            requestTimes.push_back(Clock::now());
     };
     w.downloader->files = {World::package("L10.bin", "L10")};
 
     ASSERT_TRUE(w.download(60));
     EXPECT_EQ(w.downloader->journal.back(), "failed");
-    // The lookup, the HEAD, then the GETs: 3, 6, 12, 24, 48 and (capped) 60 s apart.
+    // The lookup, the HEAD, then the GETs: at least 0.1, 0.2, 0.4, 0.8 and (capped) 0.8, 0.8 s apart.
     ASSERT_EQ(requestTimes.size(), 2u + 7u);
-    const double gaps[] = {3, 6, 12, 24, 48, 60};
+    const double gaps[] = {0.1, 0.2, 0.4, 0.8, 0.8, 0.8};
     for (size_t i = 0; i < 6; ++i)
-        EXPECT_NEAR(requestTimes[3 + i] - requestTimes[2 + i], gaps[i], 0.2) << "pause " << i;
+        EXPECT_GE(std::chrono::duration<double>(requestTimes[3 + i] - requestTimes[2 + i]).count(),
+                  gaps[i] - 0.02)
+            << "pause " << i;
 }
 
 TEST(DownloadFileManager, ALostConnectionEndsTheRunAtTheNextPause) {

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "content/download/DataFolderLock.h"
 #include "content/download/DownloadFileManager.h"
 #include "content/saveload/SaveLoadManager.h"
 #include "core/storage/Storage.h"
@@ -52,6 +53,13 @@ public:
         return int(std::count(journal.begin(), journal.end(), entry));
     }
 };
+
+/// Nothing in the folder but the data folder's lock file.
+inline bool holdsNothing(const std::filesystem::path& folder) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename() != DataFolderLock::kFileName) return false;
+    return true;
+}
 
 inline const std::string kPlaceholder = "https://content.invalid/";
 inline const std::string kBook = "Tetradio Test Book";

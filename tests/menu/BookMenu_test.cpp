@@ -300,7 +300,7 @@ TEST(MenuDownloader, WithoutAConnectionTheRetryOfferWaitsTwoSecondsAndTriesAgain
     EXPECT_TRUE(w.storedRecord("L2").isDownloaded);
 }
 
-TEST(LessonDownloader, ABrokenPackageEndsInTheRetryOfferAndTheLessonStaysClosed) {
+TEST(LessonDownloader, ABrokenPackageIsNamedAsBrokenInTheRetryOfferAndTheLessonStaysClosed) {
     MenuWorld w;
     fs::create_directories(w.servedPackage("L3").parent_path());
     test::writeFile(w.servedPackage("L3"), "PK\x03\x04 this is not a zip archive at all");
@@ -310,8 +310,10 @@ TEST(LessonDownloader, ABrokenPackageEndsInTheRetryOfferAndTheLessonStaysClosed)
     w.answerYes();
     ASSERT_TRUE(w.runUntil([&] {
         PopupWindow* p = w.popup("ActionPopup");
-        return p && p->title->text == kNoConnection;
+        return p && p->title->text == "Download failed";
     }));
+    EXPECT_EQ(w.popup("ActionPopup")->message->text,
+              "This lesson could not be installed: the package is broken. Do you want to retry?");
     EXPECT_TRUE(log.contains("cannot install L3.zip")) << log.text();
     EXPECT_EQ(w.popup("InfoPopup"), nullptr);
     EXPECT_NE(w.menu(), nullptr) << "still in the book menu";

@@ -188,16 +188,17 @@ TEST_F(Sync, AnUnreachableServerIsAClearErrorAndANonZeroExit) {
         const char* what;
         std::string probe, lookup, says;
     } cases[] = {
-        {"no connection", nobody + "probe", config.URLConnect, "the connection check " + nobody + "probe"},
-        {"no server address", config.probeURL, nobody + "lookup", "no content server address is known"},
+        {"no connection", nobody + "probe", config.URLConnect,
+         "cannot reach the content server: the connection check " + nobody + "probe"},
+        {"no server address", config.probeURL, nobody + "lookup",
+         "Book menu and shared screens: the content server's address could not be looked up"},
     };
     for (auto& c : cases) {
         config.probeURL = c.probe;
         config.URLConnect = c.lookup;
         Outcome o = sync({.all = true});
         EXPECT_EQ(o.status, SyncFailed) << c.what;
-        EXPECT_NE(o.err.find("cannot reach the content server: " + c.says), std::string::npos)
-            << c.what << ": " << o.err;
+        EXPECT_NE(o.err.find("tetradio sync: " + c.says), std::string::npos) << c.what << ": " << o.err;
         EXPECT_FALSE(fs::exists(data() / "Assets")) << c.what;
     }
 }
