@@ -7,7 +7,10 @@
 #include <random>
 
 #include "content/download/PackageAddress.h"
+#include "runtime/bundle/BundleWriter.h"
 #include "tests/download/DownloadWorld.h"
+#include "tests/support/SilentServer.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/ZipFixtures.h"
 
 namespace fs = std::filesystem;
@@ -444,4 +447,205 @@ TEST(DownloadFileManager, ALostConnectionEndsTheRunAtTheNextPause) {
     EXPECT_TRUE(log.contains("the internet connection was lost")) << log.text();
     EXPECT_EQ(fs::file_size(w.data() / "L11.bin"), 100000u) << "the bytes so far stay for the next run";
     EXPECT_EQ(storedRecord("L11.bin").localFileSize, 100000);
+}
+
+TEST(DownloadFileManager, AWeakETagNeverStandsInIfRangeSoTheResumeFetchesOnlyTheRest) {
+    World w({.proxy = true});
+    w.proxy->setFaults({.weakETags = true});
+    const std::string content = test::randomBytes(1 << 20, 12);
+    test::writeFile(w.servedPackage("L12.bin"), content);
+    const size_t part = 300 * 1024;
+    test::writeFile(w.data() / "L12.bin", content.substr(0, part));
+    DLC partial = World::package("L12.bin", "L12");
+    partial.remoteETag = "W/" + serverETag(w.nginx->filesUrl() + "Android/book/L12.bin");
+    partial.remoteFileSize = int64_t(content.size());
+    partial.localFileSize = int64_t(part);
+    Storage::Instance().SaveData("L12.bin", partial);
+    w.downloader->files = {World::package("L12.bin", "L12")};
+
+    ASSERT_TRUE(w.download());
+    EXPECT_EQ(w.downloader->journal, (std::vector<std::string>{"start L12.bin", "complete L12.bin"}));
+    EXPECT_TRUE(test::readFile(w.data() / "L12.bin") == content);
+    EXPECT_EQ(w.proxy->lastRequest().find("If-Range: W/"), std::string::npos) << w.proxy->lastRequest();
+    auto gets = w.requestsFor("L12.bin", 3);
+    ASSERT_EQ(gets.size(), 3u);
+    EXPECT_EQ(gets[2].status, 206);
+    EXPECT_EQ(gets[2].bodyBytesSent, int64_t(content.size() - part)) << "only the missing bytes";
+}
+
+TEST(DownloadFileManager, AFileThatChangedBeforeTheRetryRestartsAndItsNewETagIsRecorded) {
+    World w({.proxy = true});
+    const fs::path served = w.servedPackage("L13.bin");
+    test::writeFile(served, test::randomBytes(512 * 1024, 13));
+    w.proxy->setFaults({.cutAfterBodyBytes = 100000});
+    const std::string changed = test::randomBytes(512 * 1024, 14);
+    bool replaced = false;
+    // Between the cut and the next attempt the server gets a new version (same size, another date).
+    w.onFrame = [&] {
+        if (replaced || w.downloader->request || !fs::exists(w.data() / "L13.bin")) return;
+        const auto before = fs::last_write_time(served);
+        test::writeFile(served, changed);
+        fs::last_write_time(served, before + std::chrono::seconds(10));
+        w.proxy->clearFaults();
+        replaced = true;
+    };
+    w.downloader->files = {World::package("L13.bin", "L13")};
+
+    ASSERT_TRUE(w.download());
+    ASSERT_TRUE(replaced);
+    EXPECT_TRUE(test::readFile(w.data() / "L13.bin") == changed) << "no byte of the old version stays";
+    EXPECT_EQ(storedRecord("L13.bin").remoteETag, serverETag(w.nginx->filesUrl() + "Android/book/L13.bin"));
+}
+
+TEST(DownloadFileManager, OneFailingPackageIsNamedWithItsCauseAndTheOthersStillInstall) {
+    World w;
+    makeZipAt(w.servedPackage("L1.zip"), lessonEntries("L1"));
+    makeZipAt(w.servedPackage("L3.zip"), lessonEntries("L3"));
+    fs::create_directories(w.servedPackage("L4.zip").parent_path());
+    test::writeFile(w.servedPackage("L4.zip"), "PK\x03\x04 not an archive");
+    w.downloader->files = {World::package("L1.zip", "L1"), World::package("L2.zip", "L2"),
+                           World::package("L3.zip", "L3"), World::package("L4.zip", "L4")};
+
+    ASSERT_TRUE(w.download());
+    EXPECT_EQ(w.downloader->journal,
+              (std::vector<std::string>{"start L1.zip", "complete L1.zip", "start L3.zip", "complete L3.zip",
+                                        "start L4.zip", "start L4.zip", "failed"}));
+    EXPECT_TRUE(fs::is_directory(w.data() / "L1"));
+    EXPECT_TRUE(fs::is_directory(w.data() / "L3"));
+    const ConnectionFailedEvent& e = w.downloader->connectionFailedEvent;
+    EXPECT_FALSE(e.offline);
+    ASSERT_EQ(e.failures.size(), 2u);
+    EXPECT_EQ(e.failures[0].package, "Lesson L2");
+    EXPECT_EQ(e.failures[0].cause, "the server answered 404");
+    EXPECT_EQ(e.failures[1].package, "Lesson L4");
+    EXPECT_EQ(e.failures[1].cause, "the package is broken");
+    EXPECT_EQ(DownloadFileManager::failureText(e, "This lesson"),
+              "These could not be installed:\nLesson L2: the server answered 404\nLesson L4: the package is "
+              "broken");
+}
+
+TEST(DownloadFileManager, APackageWithoutUsableContentNeverReplacesTheInstallThatWorks) {
+    struct Case {
+        const char* what;
+        std::vector<test::ZipEntry> entries;
+    };
+    const Case cases[] = {
+        {"an empty lesson folder", {{"L1/", "", test::ZipEntry::Kind::Folder}}},
+        {"a garbage bundle", {{"L1/", "", test::ZipEntry::Kind::Folder}, {"L1/lesson1", "not a bundle"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        World w;
+        // What works now: a bundle that opens.
+        rt::Scene menu("LessonMenu");
+        menu.addRoot("Lesson L1");
+        rt::BundleWriter writer("lesson1");
+        ASSERT_TRUE(writer.addScene(menu));
+        ASSERT_TRUE(writer.write(w.data() / "L1" / "lesson1"));
+        const auto before = test::snapshot(w.data() / "L1");
+        DLC record = World::package("L1.zip", "L1"); // not recorded as installed: fetched again
+        makeZipAt(w.servedPackage("L1.zip"), c.entries);
+        w.downloader->files = {record};
+        rt::LogCapture log;
+
+        ASSERT_TRUE(w.download());
+        EXPECT_EQ(w.downloader->journal.back(), "failed");
+        EXPECT_EQ(w.downloader->count("complete L1.zip"), 0);
+        EXPECT_EQ(test::snapshot(w.data() / "L1"), before) << "the install that works stays as it was";
+        EXPECT_TRUE(storedRecord("L1.zip").isDownloaded) << "and stays in use";
+        ASSERT_EQ(w.downloader->connectionFailedEvent.failures.size(), 1u);
+        EXPECT_EQ(w.downloader->connectionFailedEvent.failures[0].cause,
+                  "the package is broken (it holds no usable content)");
+        EXPECT_EQ(w.requestsFor("L1.zip", 2).size(), 2u) << "the same bytes are not fetched again";
+    }
+}
+
+TEST(DownloadFileManager, AnotherHolderOfTheDataFolderIsWaitedForThenTheRunGoesOn) {
+    World w;
+    makeZipAt(w.servedPackage("L1.zip"), lessonEntries("L1"));
+    // Left by a process that was killed while unpacking: its temporary folder, and in another the only
+    // copy of an older install that was set aside.
+    fs::create_directories(w.data() / ".unpack-L1-0123456789abcdef" / "new" / "L1");
+    test::writeFile(w.data() / ".unpack-L9-fedcba9876543210" / "old" / "L9" / "lesson9", "older install");
+    auto other = DataFolderLock::tryTake(w.data().string());
+    ASSERT_EQ(other.outcome, DataFolderLock::Outcome::Taken);
+    w.downloader->files = {World::package("L1.zip", "L1")};
+    rt::LogCapture log;
+
+    w.downloader->startDownload();
+    ASSERT_TRUE(w.runUntil([&] { return log.contains("is downloading into"); }, 10)) << log.text();
+    w.h.runtime.runFrames(20);
+    EXPECT_TRUE(w.requestsFor("L1.zip").empty()) << "nothing is fetched while the other one holds it";
+    EXPECT_TRUE(fs::exists(w.data() / ".unpack-L1-0123456789abcdef")) << "nor is its work swept";
+
+    other.lock.reset();
+    ASSERT_TRUE(w.runUntil([&] { return !w.downloader->busy(); }));
+    EXPECT_EQ(w.downloader->journal, (std::vector<std::string>{"start L1.zip", "complete L1.zip"}));
+    EXPECT_FALSE(fs::exists(w.data() / ".unpack-L1-0123456789abcdef"));
+    EXPECT_FALSE(fs::exists(w.data() / ".unpack-L9-fedcba9876543210"));
+    EXPECT_EQ(test::readFile(w.data() / "L9" / "lesson9"), "older install") << "put back in its place";
+}
+
+TEST(DownloadFileManager, TheProbeDoesNotHoldTheFrameLoop) {
+    // A server that takes the connection and never answers.
+    test::SilentServer silent;
+    World w;
+    ConnectionHandler::probeURL = "http://127.0.0.1:" + std::to_string(silent.port()) + "/";
+    ConnectionHandler::timeoutSeconds = 0.5;
+    w.downloader->files = {World::package("L1.zip")};
+
+    w.downloader->startDownload();
+    EXPECT_TRUE(w.downloader->journal.empty()) << "the answer is awaited over frames, not in the call";
+    EXPECT_TRUE(w.downloader->busy());
+    w.h.runtime.frame();
+    ASSERT_TRUE(w.runUntil([&] { return !w.downloader->busy(); }, 10));
+    EXPECT_EQ(w.downloader->journal, std::vector<std::string>{"failed"});
+    EXPECT_TRUE(w.downloader->connectionFailedEvent.offline);
+}
+
+TEST(DownloadFileManager, AHugeLookupAnswerStaysOutOfTheLog) {
+    const std::string huge = "http://127.0.0.1/" + std::string(200 * 1024, 'a') + "/";
+    World w;
+    // Served as a file: the query is ignored, the body is the answer.
+    test::writeFile(w.served() / "lookup.txt", huge);
+    w.db->URLConnect = w.nginx->filesUrl() + "lookup.txt";
+    makeZipAt(w.servedPackage("L1.zip"), lessonEntries("L1"));
+    w.downloader->files = {World::package("L1.zip")};
+    rt::LogCapture log;
+
+    ASSERT_TRUE(w.download());
+    EXPECT_EQ(w.downloader->journal, std::vector<std::string>{"failed"});
+    EXPECT_TRUE(log.contains("(" + std::to_string(huge.size()) + " bytes)")) << "cut, its length said";
+    EXPECT_LT(log.text().size(), 8000u);
+}
+
+TEST(DownloadFileManager, AFullDiskOrAReadOnlyDataFolderIsNamedAsSuch) {
+    using Access = test::SmallDisk::Access;
+    struct Case {
+        const char* what;
+        Access access;
+        std::string cause;
+    };
+    const Case cases[] = {
+        {"full disk", Access::ReadWrite, "the disk is full"},
+        {"read-only folder", Access::ReadOnly, "the data folder cannot be written"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        World w;
+        test::SmallDisk disk(w.data(), "1m", c.access);
+        if (!disk.mounted()) GTEST_SKIP() << "this machine cannot mount a small file system: " << disk.why();
+        makeZipAt(w.servedPackage("L1.zip"), lessonEntries("L1"));
+        test::writeFile(w.servedPackage("L2.bin"), test::randomBytes(2 << 20, 2));
+        w.downloader->files = {World::package("L1.zip", "L1"), World::package("L2.bin", "L2")};
+
+        ASSERT_TRUE(w.download());
+        EXPECT_EQ(w.downloader->journal.back(), "failed");
+        const ConnectionFailedEvent& e = w.downloader->connectionFailedEvent;
+        EXPECT_FALSE(e.offline) << "not told as a missing connection";
+        ASSERT_FALSE(e.failures.empty());
+        EXPECT_EQ(e.failures.back().package, "Lesson L2");
+        EXPECT_EQ(e.failures.back().cause, c.cause);
+        EXPECT_EQ(w.downloader->count("complete L1.zip"), c.access == Access::ReadWrite ? 1 : 0);
+    }
 }

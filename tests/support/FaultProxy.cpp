@@ -308,6 +308,13 @@ void FaultProxy::serve(Connection& c) {
                         if (isNamed(l, name)) return true;
                     return false;
                 });
+                if (faults.weakETags)
+                    for (std::string& l : head)
+                        if (isNamed(l, "ETag") && l.find("W/") == std::string::npos) {
+                            size_t colon = l.find(':');
+                            size_t value = l.find_first_not_of(" \t", colon + 1);
+                            l = "ETag: W/" + (value == std::string::npos ? std::string() : l.substr(value));
+                        }
             }
             std::string block = joinHead(head);
             if (!sendToClient(block.data(), block.size(), false)) return false;
