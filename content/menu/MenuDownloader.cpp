@@ -71,8 +71,10 @@ void MenuDownloader::OnConnectionFailed(ConnectionFailedEvent& e) {
     const bool offline = e.offline || e.failures.empty();
     actionPopup = popups->popUp(
         "ActionPopup", offline ? "No internet connection found!" : "Download failed",
-        offline ? "Probably a network error has occurred. Do you want to retry?"
-                : failureText(e, files.size() == 1 ? "This lesson" : "A lesson") + " Do you want to retry?",
+        offline
+            ? "Probably a network error has occurred. Do you want to retry?"
+            : failureText(e, files.size() == 1 ? std::string("This lesson") : e.failures.front().package) +
+                  " Do you want to retry?",
         [self] {
             if (self.alive()) self->startRoutine(self->retry());
         },

@@ -11,6 +11,7 @@
 #include "content/menu/GroupDownloader.h"
 #include "runtime/scene/Tween.h"
 #include "tests/menu/MenuWorld.h"
+#include "tests/support/SmallDisk.h"
 
 namespace fs = std::filesystem;
 using menutest::MenuWorld;
@@ -142,6 +143,40 @@ TEST(DownloadAllLessons, FetchesTheWelcomeLessonFirstAndTheHolidayLastThenHasNot
     EXPECT_EQ(w.sounds, sounds + 1);
     EXPECT_EQ(w.popupCount(), 0);
     EXPECT_EQ(w.nginx->waitForLogEntries(requests + 1, 300).size(), requests);
+}
+
+TEST(DownloadAllLessons, ALessonMissingOnTheServerIsNamedWithItsCauseAndTheOthersStillInstall) {
+    MenuWorld w;
+    w.serveAllLessons();
+    fs::remove(w.servedPackage("L2"));
+    w.openBookMenu();
+
+    w.click(w.node("Canvas/Actions/DownloadAll"));
+    w.answerYes();
+    ASSERT_TRUE(w.runUntil([&] { return w.popup("ActionPopup") != nullptr; }));
+    PopupWindow* failure = w.popup("ActionPopup");
+    EXPECT_EQ(failure->title->text, "Download failed");
+    EXPECT_EQ(failure->message->text,
+              cardName(w, "L2") + " could not be installed: the server answered 404. Do you want to retry?");
+    EXPECT_EQ(w.popup("InfoPopup"), nullptr);
+    EXPECT_EQ(w.clickableLessons(), "L0 L1 L3 L7") << "every other lesson was installed";
+}
+
+TEST(LessonDownloader, AFullDiskIsToldAsAFullDisk) {
+    MenuWorld w;
+    w.serveLesson("L3", 2 << 20);
+    w.openBookMenu();
+    test::SmallDisk disk(w.data(), "1m", test::SmallDisk::Access::ReadWrite);
+    if (!disk.mounted()) GTEST_SKIP() << "this machine cannot mount a small file system: " << disk.why();
+
+    w.click(w.card("L3"));
+    w.answerYes();
+    ASSERT_TRUE(w.runUntil([&] { return w.popup("ActionPopup") != nullptr; }));
+    PopupWindow* failure = w.popup("ActionPopup");
+    EXPECT_EQ(failure->title->text, "Download failed");
+    EXPECT_EQ(failure->message->text,
+              "This lesson could not be installed: the disk is full. Do you want to retry?");
+    EXPECT_NE(w.menu(), nullptr) << "still in the book menu";
 }
 
 struct DeleteCase {
