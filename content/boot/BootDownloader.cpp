@@ -57,11 +57,18 @@ void BootDownloader::OnConnectionFailed(ConnectionFailedEvent& e) {
     actionPopup = popups->popUp(
         "actionPopup2", offline ? "No internet connection found!" : "Download failed",
         offline ? "Probably a network error has occurred. Do you want to retry?"
-                : failureText(e, "The book's content") + " Do you want to retry?",
+                : retryQuestion(e, "The book's content"),
         [this] { startRoutine(retry()); }, [] { ExitApp::quitApplication(); }, true);
     if (!actionPopup) return;
     if (auto* label = PopupWindow::labelOf(actionPopup->no.get())) label->setText("Exit");
     if (auto* label = PopupWindow::labelOf(actionPopup->yes.get())) label->setText("Retry");
+}
+
+void BootDownloader::waitingForDataFolder(const std::string&) {
+    if (!bootPopup.alive())
+        if (auto* popups = PopupManager::Instance()) bootPopup = popups->popUp("BootPopup", "", 0);
+    if (bootPopup.alive() && bootPopup->info)
+        bootPopup->info->setText("Waiting for another Tetradio that is downloading...");
 }
 
 rt::Routine BootDownloader::retry() {

@@ -36,6 +36,7 @@ public:
 
 protected:
     void onStart() override;
+    void waitingForDataFolder(const std::string& message) override;
 
 private:
     void openBookMenu();

@@ -368,6 +368,10 @@ std::string DownloadFileManager::failureText(const ConnectionFailedEvent& e, con
     return text;
 }
 
+std::string DownloadFileManager::retryQuestion(const ConnectionFailedEvent& e, const std::string& thisOne) {
+    return failureText(e, thisOne) + (e.failures.size() == 1 ? " " : "\n") + "Do you want to retry?";
+}
+
 void DownloadFileManager::interruptRun() {
     if (!isBusy) return;
     stopAllRoutines();

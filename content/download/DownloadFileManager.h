@@ -92,6 +92,8 @@ public:
     /// The failures of a run in plain words: "<thisOne> could not be installed: the disk is full." for one
     /// package, else one line per package ("Lesson 2: the server answered 404").
     static std::string failureText(const ConnectionFailedEvent& e, const std::string& thisOne);
+    /// failureText followed by "Do you want to retry?" (on a line of its own after a list).
+    static std::string retryQuestion(const ConnectionFailedEvent& e, const std::string& thisOne);
     /// Stops a run at once (a signal, a quit): the bytes received so far are written and recorded, so the
     /// next run resumes from them.
     void interruptRun();
