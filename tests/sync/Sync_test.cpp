@@ -271,7 +271,7 @@ TEST_F(Sync, ATerminatedSyncKeepsWhatItReceivedAndTheNextOneGoesOnFromThere) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (proxy.responseBodyBytes() < 100000 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // for the bytes to reach the process
+    std::this_thread::sleep_for(std::chrono::seconds(1)); // for the bytes to reach the process
     kill(child, SIGTERM);
     EXPECT_EQ(exitStatus(child), int(SyncInterrupted)) << "stopped cleanly, not ended by the signal";
     EXPECT_NE(test::readFile(err).find("interrupted"), std::string::npos) << test::readFile(err);
