@@ -285,6 +285,22 @@ rt::Routine DownloadFileManager::fileDownload() {
         endRun();
         co_return;
     }
+    // Whoever held the folder may have installed some of these meanwhile: the records as stored now count,
+    // and what came that way is reported complete like a download of this run.
+    std::vector<bool> installedBefore;
+    for (const DLC& d : files)
+        installedBefore.push_back(d.isDownloaded);
+    allFilesCompleted();
+    for (size_t i = 0; i < files.size() && i < installedBefore.size(); ++i) {
+        if (installedBefore[i] || !files[i].isDownloaded) continue;
+        URL = platformDependedURL(files[i].URL);
+        auto& bus = EventManager::Instance();
+        bus.AddListener<DownloadProgressEvent>(this, &DownloadFileManager::onDownloadProgress);
+        bus.AddListener<DownloadCompleteEvent>(this, &DownloadFileManager::onDownloadComplete);
+        downloadCompleteEvent.fileName = fileName();
+        bus.Dispatch(downloadCompleteEvent);
+        if (!isBusy) co_return; // a callback hid this downloader
+    }
     size_t index = 0;
     bool samePackage = false;
     while (index < files.size()) {

@@ -569,7 +569,8 @@ TEST(DownloadFileManager, AnotherHolderOfTheDataFolderIsWaitedForThenTheRunGoesO
     test::writeFile(w.data() / ".unpack-L9-fedcba9876543210" / "old" / "L9" / "lesson9", "older install");
     auto other = DataFolderLock::tryTake(w.data().string());
     ASSERT_EQ(other.outcome, DataFolderLock::Outcome::Taken);
-    w.downloader->files = {World::package("L1.zip", "L1")};
+    makeZipAt(w.servedPackage("L2.zip"), lessonEntries("L2"));
+    w.downloader->files = {World::package("L1.zip", "L1"), World::package("L2.zip", "L2")};
     rt::LogCapture log;
 
     w.downloader->startDownload();
@@ -578,9 +579,16 @@ TEST(DownloadFileManager, AnotherHolderOfTheDataFolderIsWaitedForThenTheRunGoesO
     EXPECT_TRUE(w.requestsFor("L1.zip").empty()) << "nothing is fetched while the other one holds it";
     EXPECT_TRUE(fs::exists(w.data() / ".unpack-L1-0123456789abcdef")) << "nor is its work swept";
 
+    // Meanwhile the other one installs L2.
+    fs::create_directories(w.data() / "L2");
+    DLC installed = World::package("L2.zip", "L2");
+    installed.isDownloaded = true;
+    Storage::Instance().SaveData("L2.zip", installed);
     other.lock.reset();
     ASSERT_TRUE(w.runUntil([&] { return !w.downloader->busy(); }));
-    EXPECT_EQ(w.downloader->journal, (std::vector<std::string>{"start L1.zip", "complete L1.zip"}));
+    EXPECT_EQ(w.downloader->journal,
+              (std::vector<std::string>{"complete L2.zip", "start L1.zip", "complete L1.zip"}));
+    EXPECT_TRUE(w.requestsFor("L2.zip").empty()) << "what the other one installed is not fetched again";
     EXPECT_FALSE(fs::exists(w.data() / ".unpack-L1-0123456789abcdef"));
     EXPECT_FALSE(fs::exists(w.data() / ".unpack-L9-fedcba9876543210"));
     EXPECT_EQ(test::readFile(w.data() / "L9" / "lesson9"), "older install") << "put back in its place";
