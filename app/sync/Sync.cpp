@@ -430,6 +430,7 @@ int runSync(const BookConfig& config, const std::string& dataDirOverride, const 
     SyncRun run(config, dataDirOverride, output);
     Shutdown shutdown{run.runtime()};
     output.out << "data folder: " << run.dataFolder() << "\n";
+    DownloadFileManager::sweepLeftovers(run.dataFolder());
 
     // The lessons are listed by the book menu, which comes with the core packages.
     if (!run.installed(config.corePackages)) {

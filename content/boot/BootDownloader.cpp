@@ -13,7 +13,10 @@ void BootDownloader::onStart() {
     DownloadFileManager::onStart();
     MainSettings* settings = MainSettings::Instance();
     bool embedded = settings && settings->EMBEDDED_ASSETS;
-    if (embedded) markFromPackagedContent(files);
+    if (embedded)
+        markFromPackagedContent(files);
+    else
+        sweepLeftovers(downloadPath());
     if (isReady())
         openBookMenu();
     else if (!embedded)

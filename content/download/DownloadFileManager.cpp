@@ -388,6 +388,14 @@ std::string DownloadFileManager::retryQuestion(const ConnectionFailedEvent& e, c
     return failureText(e, thisOne) + (e.failures.size() == 1 ? " " : "\n") + "Do you want to retry?";
 }
 
+void DownloadFileManager::sweepLeftovers(const std::string& folder) {
+    std::error_code ec;
+    if (folder.empty() || !fs::is_directory(folder, ec)) return;
+    // Held by another process: its staging folders may be in use, and its own run sweeps them later.
+    auto attempt = DataFolderLock::tryTake(folder);
+    if (attempt.outcome == DataFolderLock::Outcome::Taken) rt::archive::sweepStagingFolders(folder);
+}
+
 void DownloadFileManager::interruptRun() {
     if (!isBusy) return;
     stopAllRoutines();

@@ -94,6 +94,8 @@ public:
     static std::string failureText(const ConnectionFailedEvent& e, const std::string& thisOne);
     /// failureText followed by "Do you want to retry?" (on a line of its own after a list).
     static std::string retryQuestion(const ConnectionFailedEvent& e, const std::string& thisOne);
+    /// At start: when no other process holds `folder`, removes what killed unpacks left there.
+    static void sweepLeftovers(const std::string& folder);
     /// Stops a run at once (a signal, a quit): the bytes received so far are written and recorded, so the
     /// next run resumes from them.
     void interruptRun();
