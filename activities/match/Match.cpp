@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/events/EventManager.h"
+#include "core/storage/StorageRecords.h"
 #include "lessons/setup/SceneData.h"
 #include "runtime/base/Log.h"
 #include "runtime/base/Random.h"

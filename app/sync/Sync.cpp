@@ -24,6 +24,7 @@
 #include "content/menu/GroupButton.h"
 #include "content/menu/LessonDownloader.h"
 #include "content/menu/MenuPackages.h"
+#include "core/storage/Storage.h"
 #include "runtime/archive/Unzip.h"
 #include "runtime/base/Log.h"
 #include "runtime/bundle/Bundle.h"
@@ -427,6 +428,13 @@ int runSync(const BookConfig& config, const std::string& dataDirOverride, const 
                       "download or delete; use a configuration that names a content server (--book FILE)");
 
     InterruptGuard interrupts;
+    // Packages installed without their records would be fetched again by the next run: not a success.
+    auto stored = [&](int status) {
+        if (Storage::Instance().keepsData()) return status;
+        output.err << "tetradio sync: the records of what is installed cannot be stored: "
+                   << Storage::Instance().problem() << "\n";
+        return int(SyncFailed);
+    };
     SyncRun run(config, dataDirOverride, output);
     Shutdown shutdown{run.runtime()};
     output.out << "data folder: " << run.dataFolder() << "\n";
@@ -447,12 +455,13 @@ int runSync(const BookConfig& config, const std::string& dataDirOverride, const 
     auto packages = selectPackages(*catalog, request);
     if (!packages) return refuse(packages.error());
 
-    if (request.remove) return run.remove(*packages) ? SyncDone : SyncFailed;
+    if (request.remove) return stored(run.remove(*packages) ? SyncDone : SyncFailed);
     if (run.installed(*packages)) {
         output.out << "everything asked for is installed already; nothing to download\n";
-        return SyncDone;
+        return stored(SyncDone);
     }
-    if (int status = run.download(*packages); status != SyncDone) return status;
+    if (int status = run.download(*packages); status != SyncDone) return stored(status);
+    if (int status = stored(SyncDone); status != SyncDone) return status;
     output.out << "done: every package asked for is installed\n";
     return SyncDone;
 }

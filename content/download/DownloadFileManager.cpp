@@ -6,6 +6,7 @@
 //   5. Bus handlers and moments
 
 #include "content/download/DownloadFileManager.h"
+#include "core/storage/StorageRecords.h"
 
 #include <algorithm>
 #include <cerrno>

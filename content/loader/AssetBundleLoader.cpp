@@ -27,11 +27,12 @@ std::string AssetBundleLoader::rootBundlePath() const {
     return (settings ? settings->DEFAULT_PATH : std::string()) + "/";
 }
 
-void AssetBundleLoader::loadScene(const std::string& sceneName, const std::string& bundlePath,
-                                  bool unloadScenes) {
+rt::RoutineHandle AssetBundleLoader::loadScene(const std::string& sceneName, const std::string& bundlePath,
+                                               bool unloadScenes) {
     unload = unloadScenes;
-    startRoutine(sceneSwitch(sceneName, bundlePath));
+    rt::RoutineHandle handle = startRoutine(sceneSwitch(sceneName, bundlePath));
     if (runtime().tweens().count() > 0) runtime().tweens().stopAll();
+    return handle;
 }
 
 rt::Node* AssetBundleLoader::makeFadeLayer() {

@@ -37,8 +37,10 @@ public:
 
     std::string rootBundlePath() const;
 
-    /// Starts the switch (the caller does not wait); `unload` replaces every content scene.
-    void loadScene(const std::string& sceneName, const std::string& bundlePath, bool unload = true);
+    /// Starts the switch (the caller need not wait; the handle lets it); `unload` replaces every content
+    /// scene.
+    rt::RoutineHandle loadScene(const std::string& sceneName, const std::string& bundlePath,
+                                bool unload = true);
     /// The switch itself, for callers that want to wait for it.
     rt::Routine sceneSwitch(std::string sceneName, std::string bundlePath);
     rt::Routine loadAssetAsync(std::string assetName, std::string bundlePath);

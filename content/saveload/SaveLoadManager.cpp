@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "core/storage/StorageRecords.h"
 #include "runtime/base/Paths.h"
 #include "runtime/scene/Fields.h"
 #include "settings/main/MainSettings.h"
@@ -113,6 +114,8 @@ void SaveLoadManager::DeleteDLC(const std::string& saveName) {
         rt::logError("DeleteDLC: DEFAULT_PATH NOT set !!; the files of ", saveName, " stay");
         return;
     }
+    // The packaged-content folder is the application's own: only the record goes.
+    if (settings->EMBEDDED_ASSETS) return;
     const fs::path data = settings->DEFAULT_PATH;
     std::error_code ec;
     fs::path folder = data / packageFolderName(saveName);

@@ -7,8 +7,10 @@
 #include "core/events/Events.h"
 #include "runtime/audio/AudioClip.h"
 #include "runtime/base/Math.h"
+#include "runtime/scene/Asset.h"
 #include "runtime/scene/Component.h"
-#include "runtime/scene/Fields.h"
+#include "runtime/scene/Node.h"
+#include "runtime/scene/TypeRegistry.h"
 #include "runtime/ui/Button.h"
 
 class SwitchPanel : public rt::Component {

@@ -2,6 +2,7 @@
 // shared assets, release while a scene is still shown, and broken bundles of every kind.
 
 #include "runtime/bundle/Bundle.h"
+#include "runtime/scene/Fields.h"
 
 #include <cstdlib>
 

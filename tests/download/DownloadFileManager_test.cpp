@@ -7,10 +7,11 @@
 #include <random>
 
 #include "content/download/PackageAddress.h"
+#include "core/storage/StorageRecords.h"
 #include "runtime/bundle/BundleWriter.h"
 #include "tests/download/DownloadWorld.h"
+#include "tests/support/MountedFolder.h"
 #include "tests/support/SilentServer.h"
-#include "tests/support/SmallDisk.h"
 #include "tests/support/ZipFixtures.h"
 
 namespace fs = std::filesystem;
@@ -628,7 +629,7 @@ TEST(DownloadFileManager, AHugeLookupAnswerStaysOutOfTheLog) {
 }
 
 TEST(DownloadFileManager, AFullDiskOrAReadOnlyDataFolderIsNamedAsSuch) {
-    using Access = test::SmallDisk::Access;
+    using Access = test::MountedFolder::Access;
     struct Case {
         const char* what;
         Access access;
@@ -641,7 +642,7 @@ TEST(DownloadFileManager, AFullDiskOrAReadOnlyDataFolderIsNamedAsSuch) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         World w;
-        test::SmallDisk disk(w.data(), "1m", c.access);
+        test::MountedFolder disk(w.data(), "1m", c.access);
         if (!disk.mounted()) GTEST_SKIP() << "this machine cannot mount a small file system: " << disk.why();
         makeZipAt(w.servedPackage("L1.zip"), lessonEntries("L1"));
         test::writeFile(w.servedPackage("L2.bin"), test::randomBytes(2 << 20, 2));

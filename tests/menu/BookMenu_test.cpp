@@ -9,9 +9,10 @@
 #include "content/menu/DeletePackages.h"
 #include "content/menu/DownloadAllLessons.h"
 #include "content/menu/GroupDownloader.h"
+#include "core/storage/StorageRecords.h"
 #include "runtime/scene/Tween.h"
 #include "tests/menu/MenuWorld.h"
-#include "tests/support/SmallDisk.h"
+#include "tests/support/MountedFolder.h"
 
 namespace fs = std::filesystem;
 using menutest::MenuWorld;
@@ -166,7 +167,7 @@ TEST(LessonDownloader, AFullDiskIsToldAsAFullDisk) {
     MenuWorld w;
     w.serveLesson("L3", 2 << 20);
     w.openBookMenu();
-    test::SmallDisk disk(w.data(), "1m", test::SmallDisk::Access::ReadWrite);
+    test::MountedFolder disk(w.data(), "1m", test::MountedFolder::Access::ReadWrite);
     if (!disk.mounted()) GTEST_SKIP() << "this machine cannot mount a small file system: " << disk.why();
 
     w.click(w.card("L3"));
@@ -369,4 +370,28 @@ TEST(DownloadAllLessons, WithEmbeddedContentTheLessonsWhoseFoldersExistAreReady)
     w.click(w.node("Canvas/Tabs/Group2"));
     EXPECT_EQ(w.clickableLessons(), "L0 L5 L7");
     EXPECT_TRUE(w.nginx->waitForLogEntries(1, 300).empty()) << "nothing asked of the server";
+}
+
+TEST(DeletePackages, LessonsThatShipWithTheApplicationAreNeverDeletedAndTheMenuSaysSo) {
+    for (const char* control : {"DeleteGroup", "DeleteAll"}) {
+        SCOPED_TRACE(control);
+        MenuWorld w({.embedded = true});
+        for (auto* id : {"L0", "L1", "L2", "L3", "L7"})
+            test::writeFile(w.data() / id / "Assets" / "lesson", "shipped");
+        w.saves->lessonID = "L1";
+        w.saves->Save("L1Act1", SavedLesson{"L1", {}});
+        w.saves->lessonID.clear();
+        w.openBookMenu();
+        ASSERT_EQ(w.clickableLessons(), "L0 L1 L2 L3 L7");
+
+        w.click(w.node(std::string("Canvas/Actions/") + control));
+        EXPECT_EQ(w.popup("ActionPopup"), nullptr) << "nothing to ask";
+        PopupWindow* notice = w.popup("NotifyPopup");
+        ASSERT_TRUE(notice);
+        EXPECT_EQ(notice->info->text, PackageDeleter::kEmbeddedNotice);
+        for (auto* id : {"L0", "L1", "L2", "L3", "L7"})
+            EXPECT_EQ(test::readFile(w.data() / id / "Assets" / "lesson"), "shipped") << id;
+        EXPECT_TRUE(Storage::Instance().DataSaveExists("L1Act1")) << "progress stays too";
+        EXPECT_EQ(w.clickableLessons(), "L0 L1 L2 L3 L7");
+    }
 }

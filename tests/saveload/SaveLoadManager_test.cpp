@@ -4,6 +4,7 @@
 
 #include "content/saveload/SaveLoadManager.h"
 #include "core/storage/Storage.h"
+#include "core/storage/StorageRecords.h"
 #include "runtime/base/Log.h"
 #include "settings/main/MainSettings.h"
 #include "tests/support/SceneHarness.h"

@@ -1,42 +1,33 @@
 #pragma once
-// A small file system (tmpfs) mounted over a folder for the length of a test: a disk that fills up, or a
-// read-only one. Needs the right to mount (root); when the machine refuses,
-// mounted() is false and why() says so, and the test skips.
+// A small file system of its own (a tmpfs mounted in a temporary folder) that a test can fill, to show
+// what happens on a full disk. Mounting needs root; where it cannot be made, ok() is false and the test
+// skips: GTEST_SKIP() unless disk.ok().
 
-#include <cerrno>
-#include <cstring>
+#include <cstddef>
 #include <filesystem>
 #include <string>
-#include <sys/mount.h>
+
+#include "tests/support/TempDir.h"
 
 namespace test {
 
 class SmallDisk {
 public:
-    enum class Access { ReadWrite, ReadOnly };
-
-    /// `size` as tmpfs takes it ("1m").
-    SmallDisk(const std::filesystem::path& folder, const std::string& size, Access access)
-        : m_folder(folder) {
-        std::filesystem::create_directories(folder);
-        const unsigned long flags = access == Access::ReadOnly ? MS_RDONLY : 0;
-        const std::string options = "size=" + size;
-        if (::mount("tetradio-test", folder.c_str(), "tmpfs", flags, options.c_str()) == 0)
-            m_mounted = true;
-        else
-            m_why = std::strerror(errno);
-    }
-    ~SmallDisk() {
-        if (m_mounted) ::umount2(m_folder.c_str(), MNT_DETACH);
-    }
+    explicit SmallDisk(size_t kilobytes = 512);
+    ~SmallDisk();
     SmallDisk(const SmallDisk&) = delete;
     SmallDisk& operator=(const SmallDisk&) = delete;
 
-    bool mounted() const { return m_mounted; }
+    bool ok() const { return m_mounted; }
     const std::string& why() const { return m_why; }
+    const std::filesystem::path& path() const { return m_dir.path(); }
+    std::filesystem::path operator/(const std::string& name) const { return m_dir.path() / name; }
+
+    /// Writes a filler file until no byte more fits.
+    void fill();
 
 private:
-    std::filesystem::path m_folder;
+    TempDir m_dir;
     bool m_mounted = false;
     std::string m_why;
 };

@@ -1,6 +1,7 @@
 // tetradio sync against a real nginx serving the packed sample book; records in a real SQLite file.
 
 #include "app/sync/Sync.h"
+#include "core/storage/StorageRecords.h"
 
 #include <csignal>
 #include <map>
@@ -22,6 +23,7 @@
 #include "settings/connection/ConnectionHandler.h"
 #include "tests/support/FaultProxy.h"
 #include "tests/support/Nginx.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -291,6 +293,19 @@ TEST_F(Sync, ATerminatedSyncKeepsWhatItReceivedAndTheNextOneGoesOnFromThere) {
         if (log[i].method == "GET" && log[i].uri.ends_with("/Assets.zip"))
             resumed = log[i].range.starts_with("bytes=" + std::to_string(kept) + "-");
     EXPECT_TRUE(resumed);
+}
+
+TEST_F(Sync, RecordsThatCannotBeStoredAreAFailureWithTheReasonNotDone) {
+    test::SmallDisk disk;
+    if (!disk.ok()) GTEST_SKIP() << disk.why();
+    Storage::setDatabasePath(disk / "preferences.sqlite");
+    disk.fill();
+    Outcome o = sync({.lessons = {"L1"}});
+    Storage::setDatabasePath(dir / "config" / "preferences.sqlite"); // lets go of the small disk
+    EXPECT_EQ(o.status, SyncFailed);
+    EXPECT_NE(o.err.find("cannot be stored: "), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("full"), std::string::npos) << o.err;
+    EXPECT_EQ(o.out.find("done"), std::string::npos) << o.out;
 }
 
 TEST_F(Sync, RequestsTheBookCannotAnswerAreRefused) {
