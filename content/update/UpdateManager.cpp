@@ -1,0 +1,284 @@
+// UpdateManager and UpdatesButton.
+//   1. The stored record
+//   2. The info file: getUpdateInfo, checkUpdateInfo
+//   3. The walk: checkForUpdates, requestUpdate
+//   4. Moments, the button, registration
+
+#include "content/update/UpdateManager.h"
+
+#include <algorithm>
+
+#include "content/download/DownloadFileManager.h"
+#include "content/saveload/SaveLoadManager.h"
+#include "content/update/UpdateDownloader.h"
+#include "content/update/VersionCompare.h"
+#include "core/storage/Storage.h"
+#include "runtime/base/Log.h"
+#include "runtime/base/Paths.h"
+#include "runtime/net/DefaultClient.h"
+#include "runtime/scene/Runtime.h"
+#include "runtime/scene/TypeRegistry.h"
+#include "runtime/ui/Button.h"
+#include "settings/connection/ConnectionHandler.h"
+
+// ---- 1. The stored record ----
+
+std::vector<std::string> updateInfoLines(const std::string& body) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (size_t i = 0; i < body.size(); ++i) {
+        char c = body[i];
+        if (c == '\r' || c == '\n') {
+            lines.push_back(line);
+            line.clear();
+            if (c == '\r' && i + 1 < body.size() && body[i + 1] == '\n') ++i;
+        } else {
+            line += c;
+        }
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+void UpdateManager::storeRecord() {
+    UpdateManagerRecord r{remoteURL, updates, urls, checkDone, remoteUpdateInfoETag, remoteUpdateInfoVersion};
+    try {
+        Storage::Instance().SaveData(kStorageKey, r);
+    } catch (const StorageError& e) {
+        rt::logError("cannot store the update check: ", e.what());
+    }
+}
+
+void UpdateManager::loadRecord() {
+    UpdateManagerRecord r{remoteURL, updates, urls, checkDone, remoteUpdateInfoETag, remoteUpdateInfoVersion};
+    try {
+        Storage::Instance().LoadData(kStorageKey, r);
+    } catch (const StorageError& e) {
+        rt::logError("the stored update check cannot be read (", e.what(), "); starting afresh");
+        return;
+    }
+    remoteURL = r.remoteURL;
+    updates = r.updates;
+    urls = r.urls;
+    checkDone = r.checkDone;
+    remoteUpdateInfoETag = r.remoteUpdateInfoETag;
+    remoteUpdateInfoVersion = r.remoteUpdateInfoVersion;
+}
+
+void UpdateManager::resetUpdates() {
+    for (DLC& d : updates) {
+        d.isUpdated = false;
+        if (SaveLoadManager* saves = SaveLoadManager::Instance())
+            saves->SaveDLC(d.fileName(), d);
+        else
+            Storage::Instance().SaveData(d.fileName(), d);
+    }
+    updates.clear();
+    urls.clear();
+    checkDone = false;
+    remoteETag.clear();
+    request.reset();
+    remoteUpdateInfoETag.clear();
+    remoteUpdateInfoVersion.clear();
+    currentDLC = DLC{};
+}
+
+void UpdateManager::forgetApplied(const std::vector<DLC>& applied) {
+    std::erase_if(updates, [&](const DLC& u) {
+        return std::any_of(applied.begin(), applied.end(),
+                           [&](const DLC& a) { return a.fileName() == u.fileName(); });
+    });
+    storeRecord();
+}
+
+// ---- 2. The info file ----
+
+rt::Routine UpdateManager::fetchInfo(bool& ok) {
+    request = rt::net::defaultClient().get(remoteURL);
+    co_await rt::until([this] { return !request || request->isDone(); });
+    ok = request && !request->hasError();
+    if (request && request->hasError())
+        rt::logWarning("update information ", remoteURL, ": ", request->error());
+}
+
+rt::Routine UpdateManager::getUpdateInfo() {
+    ++m_running;
+    rt::logInfo("getUpdateInfo");
+    bool ok = false;
+    co_await fetchInfo(ok);
+    if (ok) {
+        const auto lines = updateInfoLines(request->bodyText());
+        if (lines.empty()) {
+            rt::logWarning("update information ", remoteURL, " is empty");
+        } else {
+            remoteUpdateInfoVersion = lines[0];
+            remoteUpdateInfoETag = request->header("ETag");
+            for (size_t i = 1; i < lines.size(); ++i)
+                if (!lines[i].empty()) urls.push_back(lines[i]);
+        }
+    }
+    request.reset();
+    storeRecord();
+    co_await checkUpdateInfo();
+    --m_running;
+}
+
+rt::Routine UpdateManager::checkUpdateInfo() {
+    ++m_running;
+    rt::logInfo("checkUpdateInfo");
+    bool ok = false;
+    co_await fetchInfo(ok);
+    if (ok) {
+        const auto lines = updateInfoLines(request->bodyText());
+        const std::string eTag = request->header("ETag");
+        if (lines.empty()) {
+            rt::logWarning("update information ", remoteURL, " is empty");
+        } else if (remoteUpdateInfoETag != eTag &&
+                   VersionCompare::IsVersionLater(lines[0], remoteUpdateInfoVersion)) {
+            rt::logInfo("NEW INFO");
+            Storage::Instance().DeleteData(kStorageKey);
+            // The addresses of the old list go with it; what was found changed stays until applied.
+            urls.clear();
+            checkDone = false;
+            request.reset();
+            startRoutine(getUpdateInfo());
+        } else if (!checkDone) {
+            startRoutine(checkForUpdates());
+        }
+    }
+    request.reset();
+    --m_running;
+}
+
+// ---- 3. The walk ----
+
+rt::Routine UpdateManager::checkForUpdates() {
+    ++m_running;
+    rt::logInfo("checkForUpdates");
+    m_walkStopped = false;
+    for (int i = int(urls.size()) - 1; i >= 0 && !m_walkStopped; --i) {
+        if (i >= int(urls.size())) continue;
+        const std::string address = urls[size_t(i)];
+        currentDLC = DLC{};
+        currentDLC.URL = address;
+        const std::string key = currentDLC.fileName();
+        if (rt::paths::isPlainFileName(key)) {
+            try {
+                Storage::Instance().LoadData(key, currentDLC);
+            } catch (const StorageError& e) {
+                rt::logError("cannot load the record of ", key, ": ", e.what());
+            }
+        } else {
+            rt::logWarning("update information lists ", address, ", which ends in no package file name");
+        }
+        if (currentDLC.isDownloaded) {
+            URL = address;
+            co_await requestUpdate();
+            if (m_walkStopped) break;
+        }
+        if (auto it = std::find(urls.begin(), urls.end(), address); it != urls.end()) urls.erase(it);
+        currentDLC = DLC{};
+        storeRecord();
+    }
+    currentDLC = DLC{};
+    if (urls.empty()) checkDone = true;
+    storeRecord();
+    --m_running;
+}
+
+rt::Routine UpdateManager::requestUpdate() {
+    const std::string name = currentDLC.fileName();
+    rt::logInfo(name);
+    const DownloadSettings& s = downloadSettings();
+    auto& clock = runtime().clock();
+    const double deadline = clock.realtime() + s.headTimeoutSeconds;
+    remoteETag.clear();
+    while (remoteETag.empty()) {
+        request = rt::net::defaultClient().head(URL);
+        co_await rt::until([&] { return !request || request->isDone() || clock.realtime() >= deadline; });
+        if (request && request->isDone() && request->hasError()) {
+            rt::logWarning("update check of ", name, " stopped: ", request->error(),
+                           "; the rest is looked at in a later run");
+            request.reset();
+            m_walkStopped = true;
+            co_return;
+        }
+        if (request && request->isDone()) remoteETag = request->header("ETag");
+        request.reset();
+        if (!remoteETag.empty()) break;
+        if (clock.realtime() >= deadline) {
+            rt::logWarning("update check: ", URL, " gives no ETag (waited ", int(s.headTimeoutSeconds),
+                           " s); left out this time");
+            co_return;
+        }
+        co_await rt::secondsRealtime(
+            float(std::clamp(deadline - clock.realtime(), 0.0, s.retryDelaySeconds)));
+    }
+    if (currentDLC.isDownloaded && isOutDated()) {
+        const bool known =
+            std::any_of(updates.begin(), updates.end(), [&](const DLC& u) { return u.fileName() == name; });
+        if (!known) {
+            rt::logInfo(name, " changed on the server (ETag ", remoteETag, ", installed ",
+                        currentDLC.remoteETag, ")");
+            updates.push_back(currentDLC);
+        }
+    }
+}
+
+// ---- 4. Moments, the button, registration ----
+
+bool UpdateManager::startCheck() {
+    if (remoteURL.empty()) return false;
+    if (!ConnectionHandler::GetConnectionStatus()) {
+        rt::logInfo("update check skipped: no internet connection");
+        return false;
+    }
+    ++m_running; // counts from here, so a caller sees the check running before its first frame
+    const bool stored = Storage::Instance().DataSaveExists(kStorageKey);
+    startRoutine(stored ? checkUpdateInfo() : getUpdateInfo());
+    --m_running;
+    return true;
+}
+
+void UpdateManager::onCreated() {
+    rt::net::pollDefaultClientEachFrame(runtime());
+    loadRecord();
+    if (!configuredURL.empty()) remoteURL = configuredURL;
+}
+
+void UpdateManager::onStart() {
+    startCheck();
+}
+
+void UpdateManager::onDeactivated() {
+    request.reset();
+    stopAllRoutines();
+    m_running = 0;
+    if (!remoteURL.empty()) storeRecord();
+}
+
+void UpdateManager::onDestroyed() {
+    request.reset();
+}
+
+void UpdatesButton::onStart() {
+    node().setActive(updateManager && updateManager->hasUpdate());
+}
+
+void UpdatesButton::onActivated() {
+    if (auto* b = get<rt::Button>()) b->onClick.add([this] { OnClick(); }, this);
+}
+
+void UpdatesButton::onDeactivated() {
+    if (auto* b = get<rt::Button>()) b->onClick.removeOwner(this);
+}
+
+void UpdatesButton::OnClick() {
+    if (updateDownloader) updateDownloader->startUpdate();
+}
+
+void registerUpdateComponents() {
+    rt::registerComponent<UpdateManager>("UpdateManager");
+    rt::registerComponent<UpdatesButton>("UpdatesButton");
+    rt::registerComponent<UpdateDownloader>("UpdateDownloader");
+}
