@@ -2,6 +2,7 @@
 
 #include "reporting/ScoreImage.h"
 
+#include <chrono>
 #include <filesystem>
 
 #include "content/saveload/SaveLoadManager.h"
@@ -9,6 +10,7 @@
 #include "core/events/Events.h"
 #include "core/popups/PopupManager.h"
 #include "runtime/base/Log.h"
+#include "runtime/base/Platform.h"
 #include "runtime/scene/Runtime.h"
 #include "runtime/ui/Button.h"
 #include "settings/main/MainSettings.h"
@@ -16,6 +18,12 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+/// Wall-clock seconds: other parties (a server, a printer, the disk) take real time, also in headless
+/// runs whose frame clock is virtual.
+double wallSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 void wire(rt::Component& owner, std::function<void()> onClick) {
     if (auto* b = owner.get<rt::Button>()) b->onClick.add(std::move(onClick), &owner);
@@ -35,10 +43,9 @@ void relabelButton(rt::Button* button, const std::string& label) {
 
 /// Waits (real seconds, at most `limit`) until the file exists.
 rt::Routine waitForFile(const std::string& path, double limit, bool& found) {
-    auto& clock = rt::Runtime::current().clock();
-    const double deadline = clock.realtime() + limit;
+    const double deadline = wallSeconds() + limit;
     std::error_code ec;
-    co_await rt::until([&] { return fs::exists(path, ec) || clock.realtime() >= deadline; });
+    co_await rt::until([&] { return fs::exists(path, ec) || wallSeconds() >= deadline; });
     found = fs::exists(path, ec);
 }
 
@@ -48,7 +55,11 @@ rt::Routine waitForFile(const std::string& path, double limit, bool& found) {
 
 std::string PrintScore::printImagePath() {
     MainSettings* settings = MainSettings::Instance();
-    return (settings ? settings->DEFAULT_PATH : std::string()) + "/tempPrint.png";
+    if (!settings) return "";
+    // Packaged content lives in the installed, read-only folder: the picture goes to the writable one.
+    const std::string folder =
+        settings->EMBEDDED_ASSETS ? rt::platform().persistentDataPath : settings->DEFAULT_PATH;
+    return folder.empty() ? std::string() : folder + "/tempPrint.png";
 }
 
 void PrintScore::onActivated() {
@@ -78,13 +89,14 @@ void PrintScore::onClickPrint() {
     if (m_busy) return;
     std::error_code ec;
     fs::remove(printImagePath(), ec);
+    fs::create_directories(fs::path(printImagePath()).parent_path(), ec);
     startRoutine(printScreenShot());
 }
 
 rt::Routine PrintScore::printScreenShot() {
     m_busy = true;
     const std::string path = printImagePath();
-    if (MainSettings* s = MainSettings::Instance(); !s || s->DEFAULT_PATH.empty()) {
+    if (path.empty()) {
         rt::logError("print picture: DEFAULT_PATH NOT set !!");
         notifyPopup = notice("Not printed!");
         m_busy = false;
@@ -106,18 +118,17 @@ rt::Routine PrintScore::printScreenShot() {
     }
     PrintJob job = startPrintJob(path);
     int status = job.pid > 0 ? -1 : 127;
-    auto& clock = runtime().clock();
-    const double deadline = clock.realtime() + printerSeconds;
+    const double deadline = wallSeconds() + printerSeconds;
     while (status < 0) {
         status = printJobStatus(job);
         if (status >= 0) break;
-        if (clock.realtime() >= deadline) {
+        if (wallSeconds() >= deadline) {
             cancelPrintJob(job);
             rt::logError("lp did not take ", path, " within ", printerSeconds, " s");
             status = 128;
             break;
         }
-        co_await rt::secondsRealtime(0.05f);
+        co_await rt::nextFrame();
     }
     if (status == 0) {
         rt::logInfo("print picture ", path, " handed to the default printer");

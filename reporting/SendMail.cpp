@@ -5,6 +5,8 @@
 
 #include "reporting/SendMail.h"
 
+#include <chrono>
+
 #include "content/loader/AssetBundleLoader.h"
 #include "content/saveload/SaveLoadManager.h"
 #include "core/popups/PopupManager.h"
@@ -20,6 +22,12 @@
 #include "settings/main/MainSettings.h"
 
 namespace {
+
+/// Wall-clock seconds: other parties (a server, a printer, the disk) take real time, also in headless
+/// runs whose frame clock is virtual.
+double wallSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 std::string remembered(const char* key) {
     try {
@@ -146,9 +154,8 @@ rt::Routine SendMail::Post(std::string name, std::string email) {
         rt::logError("score report: EMAIL_URL NOT set !!");
     } else {
         m_request = rt::net::defaultClient().postForm(url, formFields(name, email));
-        auto& clock = runtime().clock();
-        const double deadline = clock.realtime() + postTimeoutSeconds;
-        co_await rt::until([&] { return m_request->isDone() || clock.realtime() >= deadline; });
+        const double deadline = wallSeconds() + postTimeoutSeconds;
+        co_await rt::until([&] { return m_request->isDone() || wallSeconds() >= deadline; });
         if (!m_request->isDone())
             rt::logWarning("score report to ", url, ": no answer within ", postTimeoutSeconds, " s");
         else if (m_request->hasError())

@@ -7,6 +7,7 @@
 #include "content/update/UpdateManager.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "content/download/DownloadFileManager.h"
 #include "content/saveload/SaveLoadManager.h"
@@ -22,6 +23,14 @@
 #include "settings/connection/ConnectionHandler.h"
 
 // ---- 1. The stored record ----
+
+namespace {
+/// Wall-clock seconds: other parties (a server, a printer, the disk) take real time, also in headless
+/// runs whose frame clock is virtual.
+double wallSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+} // namespace
 
 std::vector<std::string> updateInfoLines(const std::string& body) {
     std::vector<std::string> lines;
@@ -190,12 +199,11 @@ rt::Routine UpdateManager::requestUpdate() {
     const std::string name = currentDLC.fileName();
     rt::logInfo(name);
     const DownloadSettings& s = downloadSettings();
-    auto& clock = runtime().clock();
-    const double deadline = clock.realtime() + s.headTimeoutSeconds;
+    const double deadline = wallSeconds() + s.headTimeoutSeconds;
     remoteETag.clear();
     while (remoteETag.empty()) {
         request = rt::net::defaultClient().head(URL);
-        co_await rt::until([&] { return !request || request->isDone() || clock.realtime() >= deadline; });
+        co_await rt::until([&] { return !request || request->isDone() || wallSeconds() >= deadline; });
         if (request && request->isDone() && request->hasError()) {
             rt::logWarning("update check of ", name, " stopped: ", request->error(),
                            "; the rest is looked at in a later run");
@@ -206,13 +214,13 @@ rt::Routine UpdateManager::requestUpdate() {
         if (request && request->isDone()) remoteETag = request->header("ETag");
         request.reset();
         if (!remoteETag.empty()) break;
-        if (clock.realtime() >= deadline) {
+        if (wallSeconds() >= deadline) {
             rt::logWarning("update check: ", URL, " gives no ETag (waited ", int(s.headTimeoutSeconds),
                            " s); left out this time");
             co_return;
         }
-        co_await rt::secondsRealtime(
-            float(std::clamp(deadline - clock.realtime(), 0.0, s.retryDelaySeconds)));
+        const double pauseEnd = std::min(deadline, wallSeconds() + s.retryDelaySeconds);
+        co_await rt::until([pauseEnd] { return wallSeconds() >= pauseEnd; });
     }
     if (currentDLC.isDownloaded && isOutDated()) {
         const bool known =
