@@ -17,7 +17,8 @@ std::string usageText() {
     return "usage: tetradio [--book FILE] [--data-dir DIR] [--window WxH] [--fullscreen] [--headless]\n"
            "                [--scenario FILE --out DIR] [--version] [--help]\n"
            "       tetradio sync [--book FILE] [--data-dir DIR] [--all | --group N | --lesson ID ...] "
-           "[--delete]\n";
+           "[--delete]\n"
+           "       tetradio sync [--book FILE] [--data-dir DIR] --update\n";
 }
 
 rt::Result<CommandLine> parseCommandLine(const std::vector<std::string>& args) {
@@ -63,11 +64,13 @@ rt::Result<CommandLine> parseCommandLine(const std::vector<std::string>& args) {
             c.syncAll = true;
         else if (a == "--delete")
             c.syncDelete = true;
+        else if (a == "--update")
+            c.syncUpdate = true;
         else
             return rt::fail("unknown argument \"" + a + "\"");
     }
-    if (!c.sync && (c.syncAll || c.syncGroup || !c.syncLessons.empty() || c.syncDelete))
-        return rt::fail("--all, --group, --lesson and --delete belong to \"tetradio sync\"");
+    if (!c.sync && (c.syncAll || c.syncGroup || !c.syncLessons.empty() || c.syncDelete || c.syncUpdate))
+        return rt::fail("--all, --group, --lesson, --delete and --update belong to \"tetradio sync\"");
     if (!c.scenario.empty() && c.outDir.empty()) return rt::fail("--scenario needs --out DIR");
     if (!c.scenario.empty()) c.headless = true;
     return c;

@@ -17,6 +17,7 @@
 #include "runtime/base/Log.h"
 #include "runtime/base/Paths.h"
 #include "runtime/net/DefaultClient.h"
+#include "runtime/scene/RoutineScheduler.h"
 #include "runtime/scene/Runtime.h"
 #include "runtime/scene/TypeRegistry.h"
 #include "runtime/ui/Button.h"
@@ -111,7 +112,6 @@ rt::Routine UpdateManager::fetchInfo(bool& ok) {
 }
 
 rt::Routine UpdateManager::getUpdateInfo() {
-    ++m_running;
     rt::logInfo("getUpdateInfo");
     bool ok = false;
     co_await fetchInfo(ok);
@@ -129,40 +129,38 @@ rt::Routine UpdateManager::getUpdateInfo() {
     request.reset();
     storeRecord();
     co_await checkUpdateInfo();
-    --m_running;
 }
 
 rt::Routine UpdateManager::checkUpdateInfo() {
-    ++m_running;
     rt::logInfo("checkUpdateInfo");
     bool ok = false;
     co_await fetchInfo(ok);
-    if (ok) {
-        const auto lines = updateInfoLines(request->bodyText());
-        const std::string eTag = request->header("ETag");
-        if (lines.empty()) {
-            rt::logWarning("update information ", remoteURL, " is empty");
-        } else if (remoteUpdateInfoETag != eTag &&
-                   VersionCompare::IsVersionLater(lines[0], remoteUpdateInfoVersion)) {
-            rt::logInfo("NEW INFO");
-            Storage::Instance().DeleteData(kStorageKey);
-            // The addresses of the old list go with it; what was found changed stays until applied.
-            urls.clear();
-            checkDone = false;
-            request.reset();
-            startRoutine(getUpdateInfo());
-        } else if (!checkDone) {
-            startRoutine(checkForUpdates());
-        }
+    if (!ok) {
+        request.reset();
+        co_return;
     }
+    const auto lines = updateInfoLines(request->bodyText());
+    const std::string eTag = request->header("ETag");
+    // Released before a follow-up starts: the request member is the follow-up's then.
     request.reset();
-    --m_running;
+    if (lines.empty()) {
+        rt::logWarning("update information ", remoteURL, " is empty");
+    } else if (remoteUpdateInfoETag != eTag &&
+               VersionCompare::IsVersionLater(lines[0], remoteUpdateInfoVersion)) {
+        rt::logInfo("NEW INFO");
+        Storage::Instance().DeleteData(kStorageKey);
+        // The addresses of the old list go with it; what was found changed stays until applied.
+        urls.clear();
+        checkDone = false;
+        track(getUpdateInfo());
+    } else if (!checkDone) {
+        track(checkForUpdates());
+    }
 }
 
 // ---- 3. The walk ----
 
 rt::Routine UpdateManager::checkForUpdates() {
-    ++m_running;
     rt::logInfo("checkForUpdates");
     m_walkStopped = false;
     for (int i = int(urls.size()) - 1; i >= 0 && !m_walkStopped; --i) {
@@ -192,7 +190,6 @@ rt::Routine UpdateManager::checkForUpdates() {
     currentDLC = DLC{};
     if (urls.empty()) checkDone = true;
     storeRecord();
-    --m_running;
 }
 
 rt::Routine UpdateManager::requestUpdate() {
@@ -241,11 +238,20 @@ bool UpdateManager::startCheck() {
         rt::logInfo("update check skipped: no internet connection");
         return false;
     }
-    ++m_running; // counts from here, so a caller sees the check running before its first frame
-    const bool stored = Storage::Instance().DataSaveExists(kStorageKey);
-    startRoutine(stored ? checkUpdateInfo() : getUpdateInfo());
-    --m_running;
+    if (Storage::Instance().DataSaveExists(kStorageKey))
+        track(checkUpdateInfo());
+    else
+        track(getUpdateInfo());
     return true;
+}
+
+void UpdateManager::track(rt::Routine routine) {
+    m_checks.push_back(startRoutine(std::move(routine)));
+}
+
+bool UpdateManager::isChecking() {
+    std::erase_if(m_checks, [this](rt::RoutineHandle h) { return !runtime().routines().isRunning(h); });
+    return !m_checks.empty();
 }
 
 void UpdateManager::onCreated() {
@@ -261,7 +267,7 @@ void UpdateManager::onStart() {
 void UpdateManager::onDeactivated() {
     request.reset();
     stopAllRoutines();
-    m_running = 0;
+    m_checks.clear();
     if (!remoteURL.empty()) storeRecord();
 }
 

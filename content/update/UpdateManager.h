@@ -64,7 +64,7 @@ public:
     bool hasUpdate() const { return checkDone && !updates.empty(); }
     bool isOutDated() const { return !currentDLC.remoteETag.empty() && currentDLC.remoteETag != remoteETag; }
     /// A check is running (the info file or a package is being asked for).
-    bool isChecking() const { return m_running > 0; }
+    bool isChecking();
 
     /// Forgets everything found and every address still to look at; the next check starts afresh.
     void resetUpdates();
@@ -97,7 +97,8 @@ private:
     /// GETs the info file; false (logged) on a network error.
     rt::Routine fetchInfo(bool& ok);
     bool m_walkStopped = false; // a network error: the rest of the walk waits for another run
-    int m_running = 0;
+    void track(rt::Routine routine);
+    std::vector<rt::RoutineHandle> m_checks;
 };
 
 /// Active exactly when the update checker has updates (asked once, when created); a click applies them.
