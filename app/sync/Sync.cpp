@@ -355,9 +355,7 @@ public:
         const std::vector<DLC> wanted = checker.updates;
         m_report.begin(wanted, int(wanted.size()));
         updater.applyUpdates();
-        const bool finished =
-            runUntil([&] { return updater.failed || (!updater.busy() && updater.applied()); },
-                     [&] { return !updater.busy(); });
+        const bool finished = runUntil([&] { return !updater.applying(); });
         m_report.endLine();
         if (!finished || !updater.applied()) {
             m_o.err << "tetradio sync: the update did not finish: " << failureReason(log.text()) << "\n";
@@ -378,14 +376,13 @@ public:
     }
 
 private:
-    /// Runs frames until `done` (true), the deadline passes or `stopped` holds after a first frame (false).
-    bool runUntil(const std::function<bool()>& done, const std::function<bool()>& stopped = {}) {
+    /// Runs frames until `done` (true) or the deadline passes (false).
+    bool runUntil(const std::function<bool()>& done) {
         for (int frames = 0; !done(); ++frames) {
             if (std::chrono::steady_clock::now() > m_deadline) {
                 m_o.err << "tetradio sync: gave up after " << int(m_o.wallSeconds) << " s\n";
                 return false;
             }
-            if (frames > 1 && stopped && stopped()) return done();
             rt::net::defaultClient().waitForActivity(2);
             m_runtime.frame();
         }

@@ -16,9 +16,9 @@ namespace {
 
 void storePackage(const DLC& d) {
     if (SaveLoadManager* saves = SaveLoadManager::Instance())
-        saves->SaveDLC(d.fileName(), d);
+        saves->SaveDLC(packageKey(d), d);
     else
-        Storage::Instance().SaveData(d.fileName(), d);
+        Storage::Instance().SaveData(packageKey(d), d);
 }
 
 void relabelButton(rt::Button* button, const std::string& label) {
@@ -36,8 +36,13 @@ std::string UpdateDownloader::progressText(int position, int count, float progre
 std::string UpdateDownloader::namesOf(const std::vector<DLC>& packages) {
     std::string out;
     for (const DLC& d : packages)
-        out += (out.empty() ? "" : ", ") + (d.name.empty() ? d.fileName() : d.name);
+        out += (out.empty() ? "" : ", ") + (d.name.empty() ? packageKey(d) : d.name);
     return out;
+}
+
+void UpdateDownloader::onDeactivated() {
+    DownloadFileManager::onDeactivated();
+    m_applying = false;
 }
 
 void UpdateDownloader::onCreated() {
@@ -80,6 +85,7 @@ void UpdateDownloader::applyUpdates() {
     }
     rt::logInfo("applying updates: ", namesOf(files));
     m_position = 1;
+    m_applying = true;
     startDownload();
     startRoutine(waitAndFinish());
 }
@@ -96,6 +102,7 @@ rt::Routine UpdateDownloader::waitAndFinish() {
             done.push_back(d);
         }
     if (updateManager && !done.empty()) updateManager->forgetApplied(done);
+    m_applying = false;
     if (done.empty() || done.size() < files.size()) co_return; // the failure popup (or sync) tells why
     rt::logInfo("updates applied: ", namesOf(files));
     m_applied = true;
@@ -105,7 +112,7 @@ rt::Routine UpdateDownloader::waitAndFinish() {
 
 void UpdateDownloader::OnDownloadStart(DownloadStartEvent& e) {
     for (size_t i = 0; i < files.size(); ++i)
-        if (files[i].fileName() == e.fileName) m_position = int(i) + 1;
+        if (packageKey(files[i]) == e.fileName) m_position = int(i) + 1;
     if (!infoPopup.alive())
         if (auto* popups = PopupManager::Instance()) infoPopup = popups->popUp("InfoPopup", "", 0);
 }

@@ -34,8 +34,8 @@ public:
     void startUpdate();
     /// Downloads now, without asking.
     void applyUpdates();
-    /// True while an update download runs.
-    bool busy() const { return isBusy; }
+    /// True from applyUpdates until its outcome is known (applied() or not).
+    bool applying() const { return m_applying; }
     /// Every package of the last update is installed again.
     bool applied() const { return m_applied; }
 
@@ -63,9 +63,11 @@ public:
 
 protected:
     void onCreated() override;
+    void onDeactivated() override;
 
 private:
     rt::Routine waitAndFinish();
     int m_position = 1;
     bool m_applied = false;
+    bool m_applying = false;
 };

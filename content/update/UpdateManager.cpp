@@ -10,18 +10,21 @@
 #include <chrono>
 
 #include "content/download/DownloadFileManager.h"
+#include "content/download/PackageAddress.h"
 #include "content/saveload/SaveLoadManager.h"
 #include "content/update/UpdateDownloader.h"
 #include "content/update/VersionCompare.h"
 #include "core/storage/Storage.h"
 #include "runtime/base/Log.h"
 #include "runtime/base/Paths.h"
+#include "runtime/base/Platform.h"
 #include "runtime/net/DefaultClient.h"
 #include "runtime/scene/RoutineScheduler.h"
 #include "runtime/scene/Runtime.h"
 #include "runtime/scene/TypeRegistry.h"
 #include "runtime/ui/Button.h"
 #include "settings/connection/ConnectionHandler.h"
+#include "settings/main/MainSettings.h"
 
 // ---- 1. The stored record ----
 
@@ -48,6 +51,12 @@ std::vector<std::string> updateInfoLines(const std::string& body) {
     }
     if (!line.empty()) lines.push_back(line);
     return lines;
+}
+
+std::string packageKey(const DLC& package) {
+    MainSettings* settings = MainSettings::Instance();
+    return lastPathSegment(insertPlatformFolder(package.URL, rt::platform().kind,
+                                                settings ? settings->DLC_FOLDER : std::string()));
 }
 
 void UpdateManager::storeRecord() {
@@ -79,9 +88,9 @@ void UpdateManager::resetUpdates() {
     for (DLC& d : updates) {
         d.isUpdated = false;
         if (SaveLoadManager* saves = SaveLoadManager::Instance())
-            saves->SaveDLC(d.fileName(), d);
+            saves->SaveDLC(packageKey(d), d);
         else
-            Storage::Instance().SaveData(d.fileName(), d);
+            Storage::Instance().SaveData(packageKey(d), d);
     }
     updates.clear();
     urls.clear();
@@ -96,7 +105,7 @@ void UpdateManager::resetUpdates() {
 void UpdateManager::forgetApplied(const std::vector<DLC>& applied) {
     std::erase_if(updates, [&](const DLC& u) {
         return std::any_of(applied.begin(), applied.end(),
-                           [&](const DLC& a) { return a.fileName() == u.fileName(); });
+                           [&](const DLC& a) { return packageKey(a) == packageKey(u); });
     });
     storeRecord();
 }
@@ -193,7 +202,7 @@ rt::Routine UpdateManager::checkForUpdates() {
 }
 
 rt::Routine UpdateManager::requestUpdate() {
-    const std::string name = currentDLC.fileName();
+    const std::string name = lastPathSegment(URL);
     rt::logInfo(name);
     const DownloadSettings& s = downloadSettings();
     const double deadline = wallSeconds() + s.headTimeoutSeconds;
@@ -221,7 +230,7 @@ rt::Routine UpdateManager::requestUpdate() {
     }
     if (currentDLC.isDownloaded && isOutDated()) {
         const bool known =
-            std::any_of(updates.begin(), updates.end(), [&](const DLC& u) { return u.fileName() == name; });
+            std::any_of(updates.begin(), updates.end(), [&](const DLC& u) { return packageKey(u) == name; });
         if (!known) {
             rt::logInfo(name, " changed on the server (ETag ", remoteETag, ", installed ",
                         currentDLC.remoteETag, ")");
@@ -275,16 +284,35 @@ void UpdateManager::onDestroyed() {
     request.reset();
 }
 
+rt::Button* UpdatesButton::target() {
+    return button ? button.get() : get<rt::Button>();
+}
+
+void UpdatesButton::show(bool on) {
+    if (rt::Button* b = target(); b && &b->node() != &node())
+        b->node().setActive(on);
+    else if (b)
+        node().setActive(on);
+}
+
 void UpdatesButton::onStart() {
-    node().setActive(updateManager && updateManager->hasUpdate());
+    const bool has = updateManager && updateManager->hasUpdate();
+    show(has);
+    m_watching = !has && updateManager && updateManager->isChecking();
+}
+
+void UpdatesButton::onUpdate() {
+    if (!m_watching || !updateManager || updateManager->isChecking()) return;
+    m_watching = false;
+    if (updateManager->hasUpdate()) show(true);
 }
 
 void UpdatesButton::onActivated() {
-    if (auto* b = get<rt::Button>()) b->onClick.add([this] { OnClick(); }, this);
+    if (auto* b = target()) b->onClick.add([this] { OnClick(); }, this);
 }
 
 void UpdatesButton::onDeactivated() {
-    if (auto* b = get<rt::Button>()) b->onClick.removeOwner(this);
+    if (auto* b = target()) b->onClick.removeOwner(this);
 }
 
 void UpdatesButton::OnClick() {

@@ -17,6 +17,7 @@
 #include "runtime/scene/Component.h"
 #include "runtime/scene/Fields.h"
 #include "runtime/scene/Routine.h"
+#include "runtime/ui/Button.h"
 
 namespace rt::net {
 class HttpRequest;
@@ -101,25 +102,39 @@ private:
     std::vector<rt::RoutineHandle> m_checks;
 };
 
-/// Active exactly when the update checker has updates (asked once, when created); a click applies them.
+/// Shows its button exactly when the update checker has updates: asked when created, and again once a
+/// check running meanwhile ends (the learner sees new content without leaving the menu). A click applies
+/// them.
 class UpdateDownloader;
 class UpdatesButton : public rt::Component {
 public:
     rt::Ref<UpdateManager> updateManager;
     rt::Ref<UpdateDownloader> updateDownloader;
+    rt::Ref<rt::Button> button; // empty: the button on this object
     void OnClick();
     template <class V>
     void fields(V& v) {
         v("updateManager", updateManager);
         v("updateDownloader", updateDownloader);
+        v("button", button);
     }
     static void methods(rt::MethodList<UpdatesButton>& m) { m("OnClick", &UpdatesButton::OnClick); }
 
 protected:
     void onStart() override;
+    void onUpdate() override;
     void onActivated() override;
     void onDeactivated() override;
+
+private:
+    rt::Button* target();
+    void show(bool on);
+    bool m_watching = false;
 };
+
+/// The storage key of a package record: the file name of its address with the platform folder filled
+/// in, as the download manager names it.
+std::string packageKey(const DLC& package);
 
 /// The text lines of an update information file (line feed, carriage return or both end a line).
 std::vector<std::string> updateInfoLines(const std::string& body);

@@ -43,10 +43,7 @@ struct Republished : UpdateWorld {
         EXPECT_TRUE(w.runUntil([&] { return !m->isChecking(); }));
         EXPECT_EQ(m->updates.size(), 1u);
         d->applyUpdates();
-        w.h.runtime.frame();
-        EXPECT_TRUE(w.runUntil([&] { return !d->busy(); }, 60));
-        w.h.runtime.frame();
-        w.h.runtime.frame();
+        EXPECT_TRUE(w.runUntil([&] { return !d->applying(); }, 60));
         Apply a{d->applied()};
         n->destroy();
         w.h.runtime.frame();

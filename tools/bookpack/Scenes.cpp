@@ -174,8 +174,10 @@ BundlePlan bookMenuBundle(const Book& book) {
     int64_t checker = updates.add("UpdateManager", Json{{"remoteURL", ""}});
     int64_t applier = updates.add("UpdateDownloader", Json{{"updateManager", checker}});
     DocNode& updatesButton = canvas.child("UpdatesButton").anchored(1, 1).at(-40, -190).sized(300, 100);
-    ui.labelledButton(updatesButton, 300, 100, kDownload, "⟳ New content", 30);
-    updatesButton.add("UpdatesButton", Json{{"updateManager", checker}, {"updateDownloader", applier}});
+    int64_t updateButton = ui.labelledButton(updatesButton, 300, 100, kDownload, "⟳ New content", 30);
+    updatesButton.active = false; // shown once the check has found something
+    updates.add("UpdatesButton",
+                Json{{"updateManager", checker}, {"updateDownloader", applier}, {"button", updateButton}});
 
     Ui::inputDispatcher(doc);
     plan.scenes["BookMenu"] = doc.toJson();
