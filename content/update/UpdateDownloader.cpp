@@ -42,7 +42,8 @@ std::string UpdateDownloader::namesOf(const std::vector<DLC>& packages) {
 
 void UpdateDownloader::onDeactivated() {
     DownloadFileManager::onDeactivated();
-    m_applying = false;
+    // Leaving (or quitting) mid-update: what is in counts, the rest stays installed as it was.
+    if (m_applying) settle();
 }
 
 void UpdateDownloader::onCreated() {
@@ -90,19 +91,34 @@ void UpdateDownloader::applyUpdates() {
     startRoutine(waitAndFinish());
 }
 
-rt::Routine UpdateDownloader::waitAndFinish() {
-    co_await rt::nextFrame();
-    co_await rt::until([this] { return !isBusy; });
+std::vector<DLC> UpdateDownloader::settle() {
     // Whatever came in is applied, also when the run stopped short: a retry fetches only the rest.
     std::vector<DLC> done;
-    for (DLC& d : files)
+    for (DLC& d : files) {
         if (d.isDownloaded) {
             d.isUpdated = true;
             storePackage(d);
             done.push_back(d);
+        } else if (updateManager) {
+            // Not in yet: the old content is still unpacked and stays installed, under its record as it
+            // was (the old ETag: a later check still sees it changed); a retry clears the flag again.
+            for (const DLC& before : updateManager->updates)
+                if (packageKey(before) == packageKey(d)) {
+                    d = before;
+                    d.isDownloaded = true;
+                    storePackage(d);
+                }
         }
+    }
     if (updateManager && !done.empty()) updateManager->forgetApplied(done);
     m_applying = false;
+    return done;
+}
+
+rt::Routine UpdateDownloader::waitAndFinish() {
+    co_await rt::nextFrame();
+    co_await rt::until([this] { return !isBusy; });
+    const std::vector<DLC> done = settle();
     if (done.empty() || done.size() < files.size()) co_return; // the failure popup (or sync) tells why
     rt::logInfo("updates applied: ", namesOf(files));
     m_applied = true;

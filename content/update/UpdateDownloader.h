@@ -67,6 +67,8 @@ protected:
 
 private:
     rt::Routine waitAndFinish();
+    /// Marks what came in as updated and puts back the records of what did not; returns what came in.
+    std::vector<DLC> settle();
     int m_position = 1;
     bool m_applied = false;
     bool m_applying = false;

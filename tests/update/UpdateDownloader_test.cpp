@@ -90,6 +90,9 @@ TEST(UpdateDownloader, ARepublishedPackageThatDoesNotUnpackLeavesTheOldContentAn
     auto a = u.checkAndApply();
     EXPECT_FALSE(a.applied);
     EXPECT_EQ(test::readFile(u.w.data() / "L9" / "content.txt"), "old");
+    DLC record = storedRecord("L9.zip");
+    EXPECT_TRUE(record.isDownloaded) << "the old lesson is still installed and opens";
+    EXPECT_EQ(record.remoteETag, "\"old-l9\"") << "so a later check still finds it changed";
     UpdateManagerRecord stored;
     Storage::Instance().LoadData(UpdateManager::kStorageKey, stored);
     ASSERT_EQ(stored.updates.size(), 1u) << "still offered, to try again";
