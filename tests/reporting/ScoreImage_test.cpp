@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "reporting/ScoreCapture.h"
 #include "runtime/render/PixelImage.h"
 #include "tests/reporting/AppRun.h"
 
@@ -90,4 +91,33 @@ TEST(ScorePictures, SavingWritesIntoTheDesktopFolderTheUserDirsName) {
     ASSERT_EQ(app.run("score_pictures.txt"), 0) << app.output();
     EXPECT_TRUE(fs::exists(app.home() / "Schreibtisch" / "At school.png"));
     EXPECT_FALSE(fs::exists(app.home() / "Desktop"));
+}
+
+TEST(ScorePictures, TheFileNameIsTheTitleBeforeItsDashMadeSafe) {
+    struct Case {
+        const char *title, *name;
+    } cases[] = {
+        {"At school - Lesson 1", "At school"},
+        {"At school", "At school"}, // no " -": the whole title
+        {"Units 1-2 - Revision", "Units 1-2"},
+        {"../../etc/passwd", "etcpasswd"}, // no way out of the desktop folder
+        {"Tab\there\nand: \"quotes\"?", "Tabhereand quotes"},
+        {"Στο σχολείο - Μάθημα 1", "Στο σχολείο"},
+        {" - nothing before", "Score"},
+        {"...", "Score"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(screenshotNameFor(c.title), c.name) << c.title;
+    // At most 100 characters, counted as characters (a Greek letter is two bytes) and never cut mid-letter.
+    std::string greek;
+    for (int i = 0; i < 150; ++i)
+        greek += "α";
+    EXPECT_EQ(screenshotNameFor(greek).size(), 200u);
+    EXPECT_EQ(screenshotNameFor(std::string(150, 'a')).size(), 100u);
+
+    test::TempDir dir;
+    EXPECT_EQ(freePngPath(dir.path().string(), "At school"), (dir / "At school.png").string());
+    test::writeFile(dir / "At school.png", "taken");
+    test::writeFile(dir / "At school (2).png", "taken");
+    EXPECT_EQ(freePngPath(dir.path().string(), "At school"), (dir / "At school (3).png").string());
 }
