@@ -172,6 +172,9 @@ rt::Routine UpdateManager::checkUpdateInfo() {
 rt::Routine UpdateManager::checkForUpdates() {
     rt::logInfo("checkForUpdates");
     m_walkStopped = false;
+    // Each store is a synced write: the walk stores when it found something, and otherwise once a second,
+    // so a run killed outright asks a second's worth of addresses again and loses no finding.
+    double storedAt = wallSeconds();
     for (int i = int(urls.size()) - 1; i >= 0 && !m_walkStopped; --i) {
         if (i >= int(urls.size())) continue;
         const std::string address = urls[size_t(i)];
@@ -187,6 +190,7 @@ rt::Routine UpdateManager::checkForUpdates() {
         } else {
             rt::logWarning("update information lists ", address, ", which ends in no package file name");
         }
+        const size_t found = updates.size();
         if (currentDLC.isDownloaded) {
             URL = address;
             co_await requestUpdate();
@@ -194,7 +198,10 @@ rt::Routine UpdateManager::checkForUpdates() {
         }
         if (auto it = std::find(urls.begin(), urls.end(), address); it != urls.end()) urls.erase(it);
         currentDLC = DLC{};
-        storeRecord();
+        if (updates.size() != found || wallSeconds() - storedAt >= 1.0) {
+            storeRecord();
+            storedAt = wallSeconds();
+        }
     }
     currentDLC = DLC{};
     if (urls.empty()) checkDone = true;
