@@ -6,6 +6,7 @@
 
 #include "tools/bookpack/Scenes.h"
 #include "tools/bookpack/UiKit.h"
+#include "tools/bookpack/Vocabulary.h"
 
 namespace bookpack {
 
@@ -101,9 +102,22 @@ void activityPanel(Ui& ui, const Lesson& l, DocNode& canvas) {
              "Activities · Δραστηριότητες", 36, kInk, MiddleLeft, true, false);
     DocNode& list = panel.child("List").anchored(0.5f, 1).at(0, -86).sized(inner, 764);
     Ui::vertical(list, 10, UpperCenter);
+    // Phrases, the vocabulary screen and the read-along share one row; the last two get a tick when done.
+    DocNode& study = list.child("Study").sized(inner, 100);
+    Ui::horizontal(study, 10, MiddleLeft);
+    int parts = 1 + (l.phrases.empty() ? 0 : 1) + (l.readTitle.empty() ? 0 : 1);
+    const float partW = (inner - 10 * float(parts - 1)) / float(parts);
+    std::string partPlain = ui.rounded(int(partW), 100, 30);
+    std::string partDone = ui.marked(int(partW), 100, 30, "✓", kDone, true, "done");
     if (!l.phrases.empty())
-        menuButton(ui, list, "Phrases", inner, 100, tintOf(l.colour, 0.75f), "Phrases · Φράσεις", kInk,
-                   "Phrases");
+        menuButton(ui, study, "Phrases", partW, 100, tintOf(l.colour, 0.75f), "Phrases", kInk, "Phrases");
+    auto part = [&](const char* scene, const std::string& label) {
+        DocNode& b = menuButton(ui, study, scene, partW, 100, tintOf(l.colour, 0.6f), label, kInk, scene);
+        b.fieldsOf(b.componentId("Image"))["sprite"] = partPlain;
+        b.add("CheckPartState", Json{{"defaultSprite", partPlain}, {"doneSprite", partDone}});
+    };
+    part("Vocabulary", "♪ Vocabulary");
+    if (!l.readTitle.empty()) part("Reading", "Read along");
 
     // One column of activity buttons, two when there are many; a finished activity's button has a tick.
     const int columns = l.activities.size() <= 5 ? 1 : 2;
@@ -148,6 +162,18 @@ Json lessonMenu(BundlePlan& plan, Ui& ui, const Lesson& l) {
     reset.add("ResetLesson", Json{{"actionPopup", "ActionPopup3"}});
 
     Json objects = Json::array();
+    // The vocabulary screen and the read-along are parts of the lesson, not steps of its activity chain.
+    objects.push_back(Json{{"sceneID", "Vocabulary"},
+                           {"name", "Vocabulary"},
+                           {"total", 0},
+                           {"isActivity", false},
+                           {"showOnScore", true}});
+    if (!l.readTitle.empty())
+        objects.push_back(Json{{"sceneID", "Reading"},
+                               {"name", "Reading: " + l.readTitle},
+                               {"total", 0},
+                               {"isActivity", false},
+                               {"showOnScore", true}});
     for (size_t i = 0; i < l.activities.size(); ++i)
         objects.push_back(Json{{"sceneID", Lesson::sceneName(i)},
                                {"name", l.activities[i].title},
@@ -304,6 +330,8 @@ BundlePlan lessonBundle(const Book& book, const Lesson& l) {
     for (size_t i = 0; i < l.activities.size(); ++i)
         plan.scenes[Lesson::sceneName(i)] = activityScene(book, plan, ui, l, i);
     plan.scenes["Score"] = resultsScreen(ui, l);
+    plan.scenes["Vocabulary"] = vocabularyScreen(ui, l);
+    if (!l.readTitle.empty()) plan.scenes["Reading"] = readAlongScreen(plan, ui, l);
     // Each asset once, however many scenes use it.
     for (auto* list : {&plan.wordPictures, &plan.recordings, &plan.effects}) {
         std::sort(list->begin(), list->end());

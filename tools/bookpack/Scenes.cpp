@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "tools/bookpack/UiKit.h"
+#include "tools/bookpack/Vocabulary.h"
 
 // Sections: book menu - templates - named objects. The lessons' bundles are in LessonScenes.cpp.
 
@@ -12,11 +13,57 @@ namespace bookpack {
 namespace {
 std::vector<std::string> applicationTypes() {
     std::vector<std::string> types = {
-        "GroupButton", "LessonDownloader",   "WelcomeDownloader",  "XmasDownloader", "GroupDownloader",
-        "DeleteGroup", "DownloadAllLessons", "DeleteAllLessons",   "ControlPanel",   "SwitchPanel",
-        "LessonSetup", "TitleBar",           "SceneLoader",        "SceneData",      "NextAct",
-        "ToMenu",      "ResetLesson",        "CheckActivityState", "LoadResults",    "ResultAct",
+        "GroupButton",
+        "LessonDownloader",
+        "WelcomeDownloader",
+        "XmasDownloader",
+        "GroupDownloader",
+        "DeleteGroup",
+        "DownloadAllLessons",
+        "DeleteAllLessons",
+        "ControlPanel",
+        "SwitchPanel",
+        "LessonSetup",
+        "TitleBar",
+        "SceneLoader",
+        "SceneData",
+        "NextAct",
+        "ToMenu",
+        "ResetLesson",
+        "CheckActivityState",
+        "LoadResults",
+        "ResultAct",
         "ResultPart",
+        // vocabulary
+        "AddWords",
+        "WordContainer",
+        "examplePopup",
+        "PlayOneWord",
+        "PlayAll",
+        "PauseAllBtn",
+        "StopAllBtn",
+        "ShowHideAllEnglish",
+        "ShowHideAllGreek",
+        "ShowHideText",
+        "ExampleBtnOnClick",
+        "VocabularyFavouriteClick",
+        "ChangeIsFavouriteOn",
+        "FindAndPlayClip",
+        "HighlightDisplayer",
+        "HandleAudioScript",
+        "AddWordsWordList",
+        "WordListIndex",
+        "GlossaryTitle",
+        "ChooseLessonPanel",
+        "ChooseLesson",
+        "ChooseLetterPanel",
+        "ChooseLetterButton",
+        "ClearFilters",
+        "FavouriteClick",
+        "LoadWordlistFromBookMenu",
+        "GlossaryBack",
+        "ChooseCategoryButton",
+        "CheckPartState",
     };
     for (auto& kind : activityKinds())
         types.insert(types.end(), kind.componentTypes.begin(), kind.componentTypes.end());
@@ -168,8 +215,14 @@ BundlePlan bookMenuBundle(const Book& book) {
         ui.labelledButton(n, 390, 100, a.colour, a.label, 32);
         n.add(a.type, a.needsPanel ? Json{{"alignPanel", panel.id}} : Json::object());
     }
+    // The whole book's words, from the title bar.
+    DocNode& glossary = bar.child("Glossary").anchored(1, 0.5f).at(-60, 0);
+    ui.labelledButton(glossary, 300, 100, kDownload, "Glossary · Λέξεις", 30);
+    glossary.add("LoadWordlistFromBookMenu");
+    glossary.add("SceneLoader", Json{{"sceneName", "Glossary"}, {"bundleName", "Assets/bookmenu"}});
     Ui::inputDispatcher(doc);
     plan.scenes["BookMenu"] = doc.toJson();
+    plan.scenes["Glossary"] = glossaryScreen(ui, book);
     return plan;
 }
 
