@@ -125,7 +125,7 @@ Json vocabularyScreen(Ui& ui, const Lesson& l) {
     SceneDoc doc("Vocabulary");
     DocNode& canvas = Ui::canvas(doc, "Canvas", 0);
     Ui::image(canvas.child("Background").stretch(), tintOf(l.colour, 0.9f), {}, false);
-    titleBar(ui, canvas, shadeOf(l.colour, 0.25f), "‹ Menu", "ToMenu", Json{{"clickSound", ""}},
+    titleBar(ui, canvas, shadeOf(l.colour, 0.25f), "‹ Menu", "ToMenu", Json::object(),
              "Vocabulary · Λεξιλόγιο");
 
     DocNode& tabs = canvas.child("Tabs").anchored(0, 1).at(70, -175).sized(540, 100);
@@ -348,7 +348,7 @@ Json readAlongScreen(BundlePlan& plan, Ui& ui, const Lesson& l) {
     SceneDoc doc("Reading");
     DocNode& canvas = Ui::canvas(doc, "Canvas", 0);
     Ui::image(canvas.child("Background").stretch(), tintOf(l.colour, 0.9f), {}, false);
-    titleBar(ui, canvas, shadeOf(l.colour, 0.25f), "‹ Menu", "ToMenu", Json{{"clickSound", ""}},
+    titleBar(ui, canvas, shadeOf(l.colour, 0.25f), "‹ Menu", "ToMenu", Json::object(),
              l.readTitle + " · " + l.readGreekTitle);
 
     DocNode& reader = canvas.child("Reader").anchored(0.5f, 1).at(0, -200).sized(1500, 660);
