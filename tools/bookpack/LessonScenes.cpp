@@ -109,14 +109,20 @@ void activityPanel(Ui& ui, const Lesson& l, DocNode& canvas) {
     const float partW = (inner - 10 * float(parts - 1)) / float(parts);
     std::string partPlain = ui.rounded(int(partW), 100, 30);
     std::string partDone = ui.marked(int(partW), 100, 30, "✓", kDone, true, "done");
+    auto smallLabel = [](DocNode& b) {
+        for (auto& c : b.children())
+            if (c->name == "Label") c->fieldsOf(c->componentId("Text"))["fontSize"] = 28;
+    };
     if (!l.phrases.empty())
-        menuButton(ui, study, "Phrases", partW, 100, tintOf(l.colour, 0.75f), "Phrases", kInk, "Phrases");
+        smallLabel(menuButton(ui, study, "Phrases", partW, 100, tintOf(l.colour, 0.75f), "Phrases", kInk,
+                              "Phrases"));
     auto part = [&](const char* scene, const std::string& label) {
         DocNode& b = menuButton(ui, study, scene, partW, 100, tintOf(l.colour, 0.6f), label, kInk, scene);
+        smallLabel(b);
         b.fieldsOf(b.componentId("Image"))["sprite"] = partPlain;
         b.add("CheckPartState", Json{{"defaultSprite", partPlain}, {"doneSprite", partDone}});
     };
-    part("Vocabulary", "♪ Vocabulary");
+    part("Vocabulary", "Vocabulary");
     if (!l.readTitle.empty()) part("Reading", "Read along");
 
     // One column of activity buttons, two when there are many; a finished activity's button has a tick.
