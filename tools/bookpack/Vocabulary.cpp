@@ -55,8 +55,8 @@ DocNode& titleBar(Ui& ui, DocNode& canvas, Color colour, const std::string& back
     return bar;
 }
 
-/// A scroll view whose content grows with its rows; returns the content.
-DocNode& scrollList(DocNode& parent, const std::string& name, float w, float h,
+/// A scroll view whose content grows with its rows; returns the view, its content through `contentOut`.
+DocNode& scrollList(DocNode& parent, const std::string& name, float w, float h, DocNode*& contentOut,
                     int64_t* scrollbar = nullptr) {
     DocNode& view = parent.child(name).sized(w, h);
     Ui::image(view, kWhite, {}, true);
@@ -85,7 +85,8 @@ DocNode& scrollList(DocNode& parent, const std::string& name, float w, float h,
         fields["verticalScrollbar"] = *scrollbar;
     }
     view.add("ScrollView", fields);
-    return content;
+    contentOut = &content;
+    return view;
 }
 
 int64_t richText(DocNode& n, const std::string& s, float size, Color c, Align align) {
@@ -136,12 +137,13 @@ Json vocabularyScreen(Ui& ui, const Lesson& l) {
         ui.labelledButton(tabs.child("PhrasesTab"), 250, 90, shadeOf(l.colour, 0.35f), "Phrases", 34);
 
     // The list: the screen component sits on the content; the audio source on the scroll view.
-    DocNode& content =
-        scrollList(canvas.child("List").anchored(0, 1).at(70, -290).sized(1440, 740), "View", 1440, 740);
-    canvas.child("List").child("View").add("AudioSource",
-                                           Json{{"volume", 1}, {"loop", false}, {"playOnAwake", false}});
-    int64_t notice = Ui::text(canvas.child("List").child("Notice").stretch(40, 40, 40, 40), "", 36, kInk,
-                              MiddleCenter, true);
+    DocNode& listArea = canvas.child("List").anchored(0, 1).at(70, -290).sized(1440, 740);
+    DocNode* contentNode = nullptr;
+    DocNode& view = scrollList(listArea, "View", 1440, 740, contentNode);
+    DocNode& content = *contentNode;
+    view.add("AudioSource", Json{{"volume", 1}, {"loop", false}, {"playOnAwake", false}});
+    int64_t notice =
+        Ui::text(listArea.child("Notice").stretch(40, 40, 40, 40), "", 36, kInk, MiddleCenter, true);
 
     std::string starOff = ui.marked(60, 60, 30, "☆", kMuted, false, "staroff");
     std::string starOn = ui.marked(60, 60, 30, "★", kStarOn, false, "staron");
@@ -450,8 +452,10 @@ Json glossaryScreen(Ui& ui, const Book& book) {
     // The list and the selection beside it.
     int64_t scrollbar = 0;
     DocNode& area = canvas.child("ListArea").anchored(0, 1).at(60, -290).sized(1000, 740);
-    DocNode& content = scrollList(area, "View", 1000, 740, &scrollbar);
-    area.child("View").add("AudioSource", Json{{"volume", 1}, {"loop", false}, {"playOnAwake", false}});
+    DocNode* contentNode = nullptr;
+    DocNode& view = scrollList(area, "View", 1000, 740, contentNode, &scrollbar);
+    DocNode& content = *contentNode;
+    view.add("AudioSource", Json{{"volume", 1}, {"loop", false}, {"playOnAwake", false}});
     int64_t notice = Ui::text(area.child("Notice").stretch(40, 40, 40, 40), "", 36, kInk, MiddleCenter, true);
     DocNode& heading = canvas.child("Headings").anchored(0, 1).at(1100, -290).sized(760, 60);
     DocNode& vocabularyList = heading.child("WordList").stretch();
@@ -463,8 +467,9 @@ Json glossaryScreen(Ui& ui, const Book& book) {
     Ui::image(details, kWhite, ui.rounded(760, 660, 40), false);
     int64_t translation = Ui::text(details.child("Translation").anchored(0.5f, 1).at(0, -40).sized(680, 140),
                                    "", 46, kTitleBar, MiddleLeft, true);
-    DocNode& exHolder = details.child("ExampleHolder").anchored(0.5f, 1).at(0, -220).sized(680, 380);
-    int64_t example = Ui::text(exHolder.child("Example").sized(680, 380), "", 34, kInk, UpperLeft);
+    // Selecting a row puts the example back at local (0, 0, 0): the centre of its holder.
+    DocNode& exampleHolder = details.child("ExampleHolder").anchored(0.5f, 0.5f).at(0, -80).sized(680, 300);
+    int64_t example = Ui::text(exampleHolder.child("Example").sized(680, 300), "", 34, kInk, UpperLeft);
 
     std::string starOff = ui.marked(56, 56, 28, "☆", kMuted, false, "staroff56");
     std::string starOn = ui.marked(56, 56, 28, "★", kStarOn, false, "staron56");
@@ -472,8 +477,9 @@ Json glossaryScreen(Ui& ui, const Book& book) {
     row.sized(940, 72);
     int64_t bg = Ui::image(row, Color::bytes(232, 240, 250), ui.rounded(940, 72, 18), true);
     Ui::button(row, bg);
-    int64_t word = Ui::text(row.child("Word").anchored(0, 0.5f).at(24, 0).sized(700, 66), "", 32, kInk,
-                            MiddleLeft, false, false);
+    DocNode& wordNode = row.child("Word").anchored(0, 0.5f).at(24, 0).sized(700, 66);
+    int64_t word = Ui::text(wordNode, "", 32, kInk, MiddleLeft, false, false);
+    wordNode.fieldsOf(word)["raycastTarget"] = true; // the background is off until hovered
     int64_t lessonNo = Ui::text(row.child("Lesson").anchored(1, 0.5f).at(-90, 0).sized(90, 66), "", 26,
                                 kMuted, MiddleCenter, false, false);
     DocNode& star = row.child("Star").anchored(1, 0.5f).at(-16, 0).sized(56, 56);

@@ -26,7 +26,10 @@ void setText(const rt::Ref<rt::Text>& t, const std::string& s) {
 void WordListIndex::onCreated() {
     s_last = this;
     if (!background) background = get<rt::Image>();
-    if (background) initialColor = background->color;
+    if (background) {
+        initialColor = background->color;
+        background->setEnabled(false); // lit only under the pointer or while selected
+    }
     myAudioSource = node().findInParents<rt::AudioSource>();
 }
 
