@@ -111,7 +111,10 @@ void activityPanel(Ui& ui, const Lesson& l, DocNode& canvas) {
     std::string partDone = ui.marked(int(partW), 100, 30, "✓", kDone, true, "done");
     auto smallLabel = [](DocNode& b) {
         for (auto& c : b.children())
-            if (c->name == "Label") c->fieldsOf(c->componentId("Text"))["fontSize"] = 28;
+            if (c->name == "Label") {
+                c->stretch(8, 8, 0, 0);
+                c->fieldsOf(c->componentId("Text"))["fontSize"] = 28;
+            }
     };
     if (!l.phrases.empty())
         smallLabel(menuButton(ui, study, "Phrases", partW, 100, tintOf(l.colour, 0.75f), "Phrases", kInk,

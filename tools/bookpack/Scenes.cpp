@@ -153,7 +153,7 @@ BundlePlan bookMenuBundle(const Book& book) {
     bar.anchorMin = {0, 1}, bar.anchorMax = {1, 1}, bar.pivot = {0.5f, 1}, bar.size = {0, 150};
     Ui::image(bar, kTitleBar, {}, false);
     Ui::text(bar.child("Title").stretch(70, 760, 0, 0), book.title, 60, kWhite, MiddleLeft, true, false);
-    Ui::text(bar.child("Subtitle").stretch(1000, 70, 0, 0),
+    Ui::text(bar.child("Subtitle").stretch(1000, 400, 0, 0),
              "English words and phrases · Αγγλικές λέξεις και φράσεις", 28, withAlpha(kWhite, 0.88f),
              MiddleRight, false, true);
 
