@@ -10,7 +10,9 @@
 #include "runtime/ui/UiComponents.h"
 #include "tests/support/SceneHarness.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/VocabularyFixture.h"
 #include "vocabulary/VocabularyComponents.h"
+#include "vocabulary/data/TextOrder.h"
 #include "vocabulary/glossary/AddWordsWordList.h"
 #include "vocabulary/glossary/GlossaryControls.h"
 
@@ -23,7 +25,7 @@ std::string word(const std::string& en, const std::string& gr) {
 
 class Glossary {
 public:
-    explicit Glossary(const test::TempDir& dir) {
+    explicit Glossary(const test::TempDir& dir, std::filesystem::path wordList = {}) {
         rt::setLogToStderr(false);
         rt::registerUiComponents();
         registerVocabularyComponents();
@@ -37,7 +39,7 @@ public:
         auto scene = std::make_unique<rt::Scene>("Glossary");
         rt::Node& root = scene->addRoot("Glossary");
         list = &root.add<AddWordsWordList>();
-        list->wordlistXMLLoadPath = dir.path().string();
+        list->wordlistXMLLoadPath = wordList.empty() ? dir.path().string() : wordList.string();
         list->LessonNumber = "L1";
         list->SearchWord = &root.addChild("Search").add<rt::InputField>();
         list->translation = &root.addChild("Translation").add<rt::Text>();
@@ -147,4 +149,23 @@ TEST(ChooseLetterPanel, GreekHas24LettersWithoutTheFinalSigma) {
     EXPECT_EQ(greek[17], "Σ");
     EXPECT_EQ(greek.back(), "Ω");
     EXPECT_EQ(ChooseLetterPanel::letters(true).size(), 26u);
+}
+
+TEST_F(GlossaryTest, AWholeBookOfEntriesLoadsSortsAndFilters) {
+    test::TempDir book;
+    test::writeLargeVocabulary(book.path());
+    Glossary large(dir, book.path());
+    EXPECT_EQ(large.list->WordListContent.size(), 1440u);
+    EXPECT_EQ(large.list->ListOfWords.size(), 36u * 30);
+    EXPECT_EQ(large.list->ListOfPhrases.size(), 36u * 10);
+    large.list->ShowAllWords();
+    auto rows = large.shown();
+    ASSERT_EQ(rows.size(), 1080u);
+    vocab::Collation english(vocab::Language::English);
+    for (size_t i = 1; i < rows.size(); ++i)
+        EXPECT_LE(english.compare(rows[i - 1], rows[i]), 0) << rows[i - 1] << " / " << rows[i];
+    large.list->ShowWordsStartingFrom("T");
+    for (const std::string& s : large.shown())
+        EXPECT_TRUE(s.starts_with("(to) ") || s.starts_with("t")) << s;
+    EXPECT_FALSE(large.shown().empty());
 }
