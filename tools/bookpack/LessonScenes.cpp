@@ -113,7 +113,7 @@ void activityPanel(Ui& ui, const Lesson& l, DocNode& canvas) {
         for (auto& c : b.children())
             if (c->name == "Label") {
                 c->stretch(8, 8, 0, 0);
-                c->fieldsOf(c->componentId("Text"))["fontSize"] = 28;
+                c->fieldsOf(c->componentId("Text"))["fontSize"] = 25;
             }
     };
     if (!l.phrases.empty())
