@@ -33,15 +33,17 @@ std::string entry(const char* kind, const std::string& en) {
 class Screen {
 public:
     explicit Screen(const test::TempDir& dir,
-                    std::shared_ptr<ActivityData> record = std::make_shared<ActivityData>())
+                    std::shared_ptr<ActivityData> record = std::make_shared<ActivityData>(),
+                    bool writeFile = true)
         : activity(std::move(record)) {
         rt::setLogToStderr(false);
         rt::registerUiComponents();
         registerVocabularyComponents();
         std::filesystem::create_directories(dir / "Assets");
-        std::ofstream(dir / "Assets" / "BookVocabulary.xml")
-            << "<V><L1>" << entry("word", "w1") << entry("phrase", "p1") << entry("word", "w2")
-            << entry("word", "w3") << entry("phrase", "p2") << "</L1></V>";
+        if (writeFile)
+            std::ofstream(dir / "Assets" / "BookVocabulary.xml")
+                << "<V><L1>" << entry("word", "w1") << entry("phrase", "p1") << entry("word", "w2")
+                << entry("word", "w3") << entry("phrase", "p2") << "</L1></V>";
         auto scene = std::make_unique<rt::Scene>("Vocabulary");
         rt::Node& canvas = scene->addRoot("Canvas");
         sd = &canvas.addChild("Context").add<SceneData>();
@@ -66,6 +68,16 @@ public:
         screen->PauseAllBtn = button("Pause");
         screen->StopAllBtn = button("Stop");
         screen->PlayAllBtn->node().add<PlayAll>();
+        screen->notice = &canvas.addChild("Notice").add<rt::Text>();
+        rt::Node& panelNode = canvas.addChild("ExamplePanel");
+        panel = &panelNode.add<examplePopup>();
+        panel->number = &panelNode.addChild("Number").add<rt::Text>();
+        panel->EnglishText = &panelNode.addChild("English").add<rt::Text>();
+        panel->GreekText = &panelNode.addChild("Greek").add<rt::Text>();
+        panel->exampleText = &panelNode.addChild("Example").add<rt::Text>();
+        panel->previousWord = &panelNode.addChild("Previous").add<rt::Button>();
+        panel->nextWord = &panelNode.addChild("Next").add<rt::Button>();
+        screen->examplePopUp = &panelNode;
         screen->PauseAllBtn->node().add<PauseAllBtn>();
         screen->StopAllBtn->node().add<StopAllBtn>();
 
@@ -112,6 +124,7 @@ public:
     SceneData* sd = nullptr;
     FindAndPlayClip* clips = nullptr;
     AddWords* screen = nullptr;
+    examplePopup* panel = nullptr;
     std::vector<std::string> heard;
 };
 
@@ -194,4 +207,97 @@ TEST_F(AddWordsTest, AStoredListOfAnotherLengthStartsAfresh) {
     Storage::Instance().SaveData("L1Vocabulary", stale);
     Screen s(dir);
     EXPECT_EQ(s.screen->hasPlayedList, std::vector<bool>(5, false));
+}
+
+TEST_F(AddWordsTest, TheExamplePanelWalksTheEntriesAcrossTheTabs) {
+    Screen s(dir);
+    s.screen->PlayAllClick();
+    s.run(0.3);
+    s.screen->ShowPopUp(s.row("L1W1"));
+    EXPECT_FALSE(s.screen->playAllClicked); // opening the panel ends play-all
+    EXPECT_EQ(s.screen->playingRow()->highlight->node().activeSelf(), false);
+    EXPECT_TRUE(s.screen->PlayAllBtn->node().activeSelf());
+    EXPECT_FALSE(s.panel->previousWord->isInteractable());
+    EXPECT_EQ(s.panel->exampleText->text, "e w1");
+    s.screen->OnPopUpNextWordClick();
+    s.screen->OnPopUpNextWordClick();
+    EXPECT_EQ(s.panel->EnglishText->text, "w3");
+    EXPECT_TRUE(s.row("L1W3").node().activeSelf());
+    s.screen->OnPopUpNextWordClick(); // from the last word to the first phrase: the phrases tab opens
+    EXPECT_EQ(s.panel->number->text, "•");
+    EXPECT_EQ(s.panel->EnglishText->text, "p1");
+    EXPECT_TRUE(s.row("L1P1").node().activeSelf());
+    EXPECT_FALSE(s.row("L1W1").node().activeSelf());
+    s.screen->OnPopUpNextWordClick();
+    EXPECT_FALSE(s.panel->nextWord->isInteractable());
+}
+
+TEST_F(AddWordsTest, ShowHideAllTogglesAWholeColumn) {
+    Screen s(dir);
+    rt::Node& button = s.h.runtime.findPath("Canvas/WordsTab")->parent()->addChild("HideEnglish");
+    button.add<rt::Button>();
+    auto& toggle = button.add<ShowHideAllEnglish>();
+    for (const char* key : {"L1W1", "L1W2"}) {
+        rt::Color c = s.row(key).wordEnglish->color;
+        c.a = 0;
+        s.row(key).wordEnglish->setColor(c);
+    }
+    toggle.OnClick(); // one text still shows: all are hidden
+    for (const char* key : {"L1W1", "L1W2", "L1W3"})
+        EXPECT_EQ(s.row(key).wordEnglish->color.a, 0.0f) << key;
+    toggle.OnClick();
+    for (const char* key : {"L1W1", "L1W2", "L1W3"})
+        EXPECT_EQ(s.row(key).wordEnglish->color.a, 1.0f) << key;
+    EXPECT_EQ(s.row("L1P1").wordEnglish->color.a, 1.0f); // the other tab is left alone
+}
+
+TEST_F(AddWordsTest, ColumnsTakeTheWidestTextUpToTheirLimits) {
+    Screen s(dir);
+    std::vector<rt::Ref<WordContainer>> rows;
+    const char* texts[] = {"ab", "a much longer English text here",
+                           "an English text far too wide for its column, "
+                           "however the screen is laid out"};
+    int i = 0;
+    for (const char* key : {"L1W1", "L1W2", "L1W3"}) {
+        s.row(key).wordEnglish->wrap = false;
+        s.row(key).wordEnglish->setText(texts[i++]);
+        s.row(key).wordGreek->wrap = false;
+        rows.push_back(&s.row(key));
+    }
+    ASSERT_GT(s.row("L1W3").wordEnglish->preferredWidth(), 500);
+    s.screen->SetWordPositions(rows);
+    EXPECT_FLOAT_EQ(s.screen->maxAvailableWidthForGreek, 1000 - 500 - 50);
+    EXPECT_FLOAT_EQ(s.row("L1W1").wordEnglish->node().size().x, 550);
+    float g = s.row("L1W1").wordGreek->node().size().x;
+    float widest = 0;
+    for (auto& r : rows)
+        widest = std::max(widest, r->wordGreek->preferredWidth());
+    EXPECT_FLOAT_EQ(g, std::min(widest, 450.0f) + 30);
+}
+
+TEST_F(AddWordsTest, AFileThatCannotBeReadShowsTheNoticeAndKeepsTheScreenUsable) {
+    std::filesystem::create_directories(dir / "Assets");
+    std::ofstream(dir / "Assets" / "BookVocabulary.xml") << "<V><L1><word>";
+    Screen s(dir, std::make_shared<ActivityData>(), false);
+    EXPECT_TRUE(s.screen->notice->node().activeSelf());
+    EXPECT_EQ(s.screen->notice->text, "The word list could not be read.");
+    EXPECT_TRUE(s.screen->AllWords.empty());
+    s.screen->PlayAllClick(); // nothing to play: back to idle, no crash
+    s.run(0.5);
+    EXPECT_TRUE(s.screen->PlayAllBtn->node().activeSelf());
+}
+
+TEST_F(AddWordsTest, AFavouriteStarredHereIsStoredForTheGlossary) {
+    {
+        Screen s(dir);
+        s.screen->ChangeVocabularyFavouriteValue(s.row("L1W2"));
+        EXPECT_TRUE(s.row("L1W2").isFavourite);
+    }
+    FavouriteSave stored;
+    stored.load();
+    EXPECT_TRUE(stored.has("L1", "w2"));
+    Screen again(dir);
+    EXPECT_TRUE(again.row("L1W2").isFavourite);
+    again.screen->ChangeVocabularyFavouriteValue(again.row("L1W2"));
+    EXPECT_FALSE(again.row("L1W2").isFavourite);
 }
