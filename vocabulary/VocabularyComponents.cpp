@@ -1,5 +1,6 @@
 #include "vocabulary/VocabularyComponents.h"
 
+#include "runtime/scene/Fields.h"
 #include "runtime/scene/TypeRegistry.h"
 #include "vocabulary/data/Clips.h"
 #include "vocabulary/glossary/AddWordsWordList.h"

@@ -25,6 +25,7 @@
 #include "runtime/ui/ScrollView.h"
 #include "runtime/ui/UiComponents.h"
 #include "runtime/ui/UiSystem.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/VocabularyFixture.h"
 #include "vocabulary/VocabularyComponents.h"
 #include "vocabulary/glossary/AddWordsWordList.h"
@@ -35,14 +36,12 @@ namespace {
 
 constexpr int kWidth = 1920, kHeight = 1080;
 
+// Written once per run, removed when the run ends.
 const std::filesystem::path& fixtureFolder() {
-    static const std::filesystem::path folder = [] {
-        auto f = std::filesystem::temp_directory_path() /
-                 ("tetradio-glossary-bench-" + std::to_string(::getpid()));
-        test::writeLargeVocabulary(f);
-        return f;
-    }();
-    return folder;
+    static const test::TempDir folder;
+    static const bool written = (test::writeLargeVocabulary(folder.path()), true);
+    (void)written;
+    return folder.path();
 }
 
 struct GlossaryScreen {

@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "core/storage/Storage.h"
+#include "core/storage/StorageRecords.h"
 #include "lessons/setup/SceneData.h"
 #include "runtime/base/Log.h"
 #include "runtime/scene/Runtime.h"

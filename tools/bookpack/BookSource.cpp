@@ -472,7 +472,7 @@ void readLesson(const fs::path& path, const GlyphCheck& hasGlyph, Book& book, Re
             if (!parseColour(f[1], lesson.colour))
                 report(file, l.number, "a colour is written #RRGGBB, not \"" + f[1] + "\"");
             else
-                haveColour = true;
+                haveColour = true, lesson.colourLine = l.number;
         } else if (repeatable) {
             auto f = splitFields(l.value);
             bool word = l.key == "word";

@@ -37,7 +37,7 @@ struct SourceError {
 struct Entry {
     std::string english;
     std::string greek;
-    std::string symbol; // empty: the picture shows the word's first letter
+    std::string symbol; // empty: the picture is the word's drawing, or else its first letter
     int line = 0;
     std::string example;
     std::string traps; // comma-separated letter positions, or empty
@@ -53,6 +53,7 @@ struct Lesson {
     std::string title, greekTitle;
     std::string symbol;
     rt::Color colour;
+    int colourLine = 0; // the "picture:" line that gives the colour
     std::vector<Entry> words, phrases;
     std::vector<ActivitySource> activities; // scenes Act1, Act2... in this order
     std::string readTitle, readGreekTitle;  // a read-along activity when not empty

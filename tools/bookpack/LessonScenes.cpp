@@ -167,11 +167,19 @@ Json lessonMenu(BundlePlan& plan, Ui& ui, const Lesson& l) {
                  Json{{"sceneName", "BookMenu"}, {"bundleName", "Assets/bookmenu"}}, l.title, l.greekTitle);
     bar.bar->add("TitleBar", Json{{"titleText", bar.title}});
     DocNode& reset = bar.bar->child("ResetButton").anchored(1, 0.5f).at(-40, 0);
-    ui.labelledButton(reset, 250, 100, kDelete, "↺ Reset", 34);
+    // White like the back button: a red face would vanish on the red and orange bars.
+    ui.labelledButton(reset, 250, 100, kWhite, "↺ Reset", 34, shadeOf(kDelete, 0.12f));
     reset.add("ResetLesson", Json{{"actionPopup", "ActionPopup3"}});
 
     Json objects = Json::array();
-    // The vocabulary screen and the read-along are parts of the lesson, not steps of its activity chain.
+    for (size_t i = 0; i < l.activities.size(); ++i)
+        objects.push_back(Json{{"sceneID", Lesson::sceneName(i)},
+                               {"name", l.activities[i].title},
+                               {"total", l.activities[i].total},
+                               {"isActivity", true},
+                               {"showOnScore", true}});
+    // The vocabulary screen and the read-along are parts of the lesson, not steps of its activity chain;
+    // they follow the scored activities on the results screen.
     objects.push_back(Json{{"sceneID", "Vocabulary"},
                            {"name", "Vocabulary"},
                            {"total", 0},
@@ -182,12 +190,6 @@ Json lessonMenu(BundlePlan& plan, Ui& ui, const Lesson& l) {
                                {"name", "Reading: " + l.readTitle},
                                {"total", 0},
                                {"isActivity", false},
-                               {"showOnScore", true}});
-    for (size_t i = 0; i < l.activities.size(); ++i)
-        objects.push_back(Json{{"sceneID", Lesson::sceneName(i)},
-                               {"name", l.activities[i].title},
-                               {"total", l.activities[i].total},
-                               {"isActivity", true},
                                {"showOnScore", true}});
     doc.root("Lesson").add("LessonSetup", Json{{"lessonID", l.id},
                                                {"bundlePath", l.bundlePath()},

@@ -11,6 +11,7 @@
 #include "runtime/bundle/BundleWriter.h"
 #include "settings/config/BookConfig.h"
 #include "tools/bookpack/BookSource.h"
+#include "tools/bookpack/Contrast.h"
 #include "tools/bookpack/PackageZip.h"
 #include "tools/bookpack/Pictures.h"
 #include "tools/bookpack/Scenes.h"
@@ -183,6 +184,34 @@ rt::Result<void> makeSounds(const PackOptions& options, const Book& book, const 
     return writeBytes(st.music(), musicLoop());
 }
 
+// ---- readable colours ----
+
+/// Every text too faint on its background, named by the lesson whose colours it uses: the lesson of
+/// the bundle, or on the book menu the lesson whose card holds it; texts in the book's own colours
+/// are named by book.txt.
+std::vector<SourceError> contrastErrors(const Book& book, const std::vector<BundlePlan>& plans) {
+    std::vector<SourceError> errors;
+    for (const BundlePlan& plan : plans) {
+        std::map<std::string, Json> docs = plan.scenes;
+        for (auto& [name, object] : plan.objects)
+            docs[name] = Json{{"roots", Json::array({object})}};
+        for (auto& [name, doc] : docs)
+            for (const ContrastProblem& p : contrastProblems(doc, plan.sprites)) {
+                const Lesson* owner = nullptr;
+                for (const Lesson& l : book.lessons) {
+                    bool onCard = std::find(p.path.begin(), p.path.end(), l.id) != p.path.end();
+                    if (plan.path == l.bundlePath() || (plan.path == "Assets/bookmenu" && onCard)) owner = &l;
+                }
+                std::string where = plan.path + " " + name + ": ";
+                if (owner)
+                    errors.push_back({owner->file, owner->colourLine, where + p.message()});
+                else
+                    errors.push_back({(book.dir / "book.txt").string(), 1, where + p.message()});
+            }
+    }
+    return errors;
+}
+
 // ---- bundles and packages ----
 
 std::string bundleName(const std::string& path) {
@@ -284,6 +313,15 @@ int build(const PackOptions& options, const Book& book, Painter& painter, Progre
                                      {"Music", {"Music/music"}}};
     for (const Lesson* l : book.menuOrder())
         packages.push_back({l->packageName(), {l->bundlePath()}});
+
+    if (auto faint = contrastErrors(book, plans); !faint.empty()) {
+        progress.finish();
+        for (auto& e : faint)
+            log << e.text() << "\n";
+        log << "bookpack: " << faint.size() << (faint.size() == 1 ? " text is" : " texts are")
+            << " too faint to read; choose darker or lighter colours\n";
+        return 1;
+    }
 
     if (auto ok = drawPictures(painter, book, plans, st, progress); !ok) return failed(ok);
     if (auto ok = makeSounds(options, book, st, progress); !ok) return failed(ok);

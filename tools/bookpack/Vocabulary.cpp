@@ -223,7 +223,8 @@ Json vocabularyScreen(Ui& ui, const Lesson& l) {
     int64_t pStarImage = Ui::image(pStar, kWhite, ui.marked(80, 80, 40, "☆", kMuted, false, "staroff"));
     Ui::button(pStar, pStarImage);
     DocNode& pPlay = panel.child("Play").anchored(1, 1).at(-140, -40).sized(80, 80);
-    int64_t pPlayImage = Ui::image(pPlay, kCheck, ui.marked(80, 80, 40, "▶", kWhite, false, "play"));
+    int64_t pPlayImage =
+        Ui::image(pPlay, kWhite, ui.marked(80, 80, 40, "▶", shadeOf(kCheck, 0.25f), false, "play"));
     Ui::button(pPlay, pPlayImage);
     DocNode& prev = panel.child("Previous").anchored(0, 0).at(40, 30);
     int64_t prevBtn = ui.labelledButton(prev, 220, 90, kPager, "◀ Previous", 30);

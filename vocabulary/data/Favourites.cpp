@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/storage/Storage.h"
+#include "core/storage/StorageRecords.h"
 #include "runtime/base/Log.h"
 
 bool FavouriteSave::has(std::string_view lesson, std::string_view english) const {

@@ -12,7 +12,7 @@
 #include "runtime/audio/AudioSource.h"
 #include "runtime/input/PointerEvents.h"
 #include "runtime/scene/Component.h"
-#include "runtime/scene/Fields.h"
+#include "runtime/scene/Asset.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/Image.h"
 #include "runtime/ui/InputField.h"

@@ -6,7 +6,7 @@
 
 #include "lessons/navigation/Navigation.h"
 #include "runtime/scene/Component.h"
-#include "runtime/scene/Fields.h"
+#include "runtime/scene/Asset.h"
 
 /// Lesson filter: one button per lesson from a template, "Lesson 1" named "L1" and so on. The book's
 /// lessons when listed in the scene, else L1 to L36.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "content/saveload/SaveLoadManager.h"
+#include "core/storage/StorageRecords.h"
 #include "lessons/setup/SceneData.h"
 #include "runtime/base/Log.h"
 #include "runtime/scene/Instantiate.h"

@@ -14,7 +14,7 @@
 #include "lessons/setup/ActivityRecord.h"
 #include "runtime/audio/AudioSource.h"
 #include "runtime/scene/Component.h"
-#include "runtime/scene/Fields.h"
+#include "runtime/scene/Asset.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/Image.h"
 #include "runtime/ui/Sprite.h"
