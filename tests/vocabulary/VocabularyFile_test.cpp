@@ -4,6 +4,7 @@
 
 #include "runtime/audio/AudioSource.h"
 #include "runtime/base/Log.h"
+#include "runtime/base/Utf8.h"
 #include "runtime/scene/Node.h"
 #include "vocabulary/data/Clips.h"
 #include "vocabulary/data/Favourites.h"
@@ -128,8 +129,8 @@ TEST(TextOrder, UpperCaseAndInitials) {
     } cases[] = {
         {"σας", "ΣΑΣ", "Σ"}, {"άλογο", "ΆΛΟΓΟ", "Ά"}, {"(to) go", "(TO) GO", "T"}, {"école", "ÉCOLE", "É"}};
     for (auto& c : cases) {
-        EXPECT_EQ(toUpper(c.text), c.upper) << c.text;
-        EXPECT_EQ(AddWordsWordList::initialOf(toUpper(c.text)), c.initial) << c.text;
+        EXPECT_EQ(rt::utf8::upper(c.text), c.upper) << c.text;
+        EXPECT_EQ(AddWordsWordList::initialOf(rt::utf8::upper(c.text)), c.initial) << c.text;
     }
     EXPECT_TRUE(AddWordsWordList::initialMatches("Ά", "Α"));
     EXPECT_TRUE(AddWordsWordList::initialMatches("Ώ", "Ω"));

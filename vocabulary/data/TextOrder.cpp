@@ -56,14 +56,6 @@ std::vector<size_t> Collation::order(const std::vector<std::string_view>& texts)
     return idx;
 }
 
-std::string toUpper(std::string_view text) {
-    icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size())));
-    u.toUpper(icu::Locale::getRoot());
-    std::string out;
-    u.toUTF8String(out);
-    return out;
-}
-
 std::string firstCharacter(std::string_view text) {
     if (text.empty()) return {};
     size_t pos = 0;

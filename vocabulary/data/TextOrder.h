@@ -1,7 +1,7 @@
 #pragma once
 // Language-aware order and case for the word lists (ICU): the glossary sorts English or Greek texts the
 // way a reader of that language expects, and its search and letter filters compare upper-cased text
-// (final sigma, accented capitals and Latin letters alike).
+// (final sigma, accented capitals and Latin letters alike: rt::utf8::upper).
 
 #include <memory>
 #include <string>
@@ -29,8 +29,6 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
-/// Full upper case, language-neutral: "σας" gives "ΣΑΣ", "ά" gives "Ά".
-std::string toUpper(std::string_view text);
 /// The first character (code point) of `text` as UTF-8, or empty.
 std::string firstCharacter(std::string_view text);
 

@@ -4,6 +4,7 @@
 
 #include "content/saveload/SaveLoadManager.h"
 #include "runtime/base/Log.h"
+#include "runtime/base/Utf8.h"
 #include "runtime/scene/Instantiate.h"
 #include "runtime/scene/Runtime.h"
 #include "settings/main/MainSettings.h"
@@ -162,8 +163,8 @@ void AddWordsWordList::loadRows() {
             row->English = e->english;
             row->Greek = e->greek;
             row->example = e->example;
-            row->upperEnglish = vocab::toUpper(e->english);
-            row->upperGreek = vocab::toUpper(e->greek);
+            row->upperEnglish = rt::utf8::upper(e->english);
+            row->upperGreek = rt::utf8::upper(e->greek);
             row->lessonNumberString = lesson.id;
             setText(row->lessonNumber, number);
             WordListContent.push_back(row);
@@ -276,7 +277,7 @@ void AddWordsWordList::ShowCurrentLessonWords(const std::string& currentLesson) 
 
 void AddWordsWordList::SearchWordsFunction() {
     beginFilter(false);
-    std::string wanted = vocab::toUpper(SearchWord ? SearchWord->text : std::string());
+    std::string wanted = rt::utf8::upper(SearchWord ? SearchWord->text : std::string());
     for (auto& r : CurrentSelectedCategoryList)
         if (r) r->node().setActive(inLesson(*r) && shownUpper(*r).find(wanted) != std::string::npos);
 }
