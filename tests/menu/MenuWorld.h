@@ -24,6 +24,7 @@
 #include "content/update/UpdateManager.h"
 #include "core/events/EventManager.h"
 #include "core/storage/Storage.h"
+#include "lessons/navigation/Navigation.h"
 #include "runtime/base/Log.h"
 #include "runtime/base/Platform.h"
 #include "runtime/bundle/BundleWriter.h"
@@ -42,6 +43,7 @@
 #include "tests/ui/UiHarness.h"
 #include "tools/bookpack/BookSource.h"
 #include "tools/bookpack/Scenes.h"
+#include "vocabulary/VocabularyComponents.h"
 
 namespace menutest {
 
@@ -94,7 +96,9 @@ public:
 
         rt::registerInputComponents();
         registerMenuComponents();
-        registerUpdateComponents(); // the book menu carries the update check and its button
+        registerUpdateComponents();     // the book menu carries the update check and its button
+        registerNavigationComponents(); // the book menu's glossary button
+        registerVocabularyComponents();
         writeBookMenu();
 
         auto managers = std::make_unique<rt::Node>("Managers");
