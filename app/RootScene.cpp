@@ -24,6 +24,7 @@
 #include "settings/connection/ConnectionHandler.h"
 #include "settings/connection/DBConnectionManager.h"
 #include "settings/main/MainSettings.h"
+#include "video/VideoComponents.h"
 
 void registerAllComponents() {
     rt::registerUiComponents();
@@ -45,6 +46,7 @@ void registerAllComponents() {
     registerMChoiceComponents();
     registerUnscrambleComponents();
     registerWordSearchComponents();
+    registerVideoScreenComponents();
     rt::registerComponent<PrefabContainer>("PrefabContainer");
     rt::registerComponent<AssetBundleLoader>("AssetBundleLoader");
 }
