@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "tools/bookpack/UiKit.h"
+#include "tools/bookpack/VideoScenes.h"
 
 // Sections: book menu - templates - named objects. The lessons' bundles are in LessonScenes.cpp.
 
@@ -20,6 +21,7 @@ std::vector<std::string> applicationTypes() {
     };
     for (auto& kind : activityKinds())
         types.insert(types.end(), kind.componentTypes.begin(), kind.componentTypes.end());
+    types.insert(types.end(), std::begin(kVideoTypes), std::end(kVideoTypes));
     return types;
 }
 } // namespace
@@ -168,6 +170,7 @@ BundlePlan bookMenuBundle(const Book& book) {
         ui.labelledButton(n, 390, 100, a.colour, a.label, 32);
         n.add(a.type, a.needsPanel ? Json{{"alignPanel", panel.id}} : Json::object());
     }
+    addVideoLibrary(plan, ui, book, canvas);
     Ui::inputDispatcher(doc);
     plan.scenes["BookMenu"] = doc.toJson();
     return plan;

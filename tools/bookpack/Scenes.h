@@ -41,6 +41,7 @@ struct BundlePlan {
     std::vector<std::string> recordings;     // entry keys: "audio/<key>.wav"
     std::vector<std::string> effects;        // "sounds/<name>.wav"
     bool music = false;                      // "music/theme.wav"
+    std::vector<std::string> videoFiles;     // thumbnails and subtitles made with the videos
 };
 
 /// The package addresses of the configuration and of the lesson buttons:
