@@ -320,7 +320,17 @@ TEST(Scenes, LessonMenusDeclareTheirActivitiesAndEveryLinkLeadsToAScene) {
         EXPECT_EQ(f.at("bundlePath"), path);
         // Entries Act1..N, each a scene of the bundle with its context and next button, each with a
         // menu button that shows its done state.
-        const Json& objects = f.at("lessonObjects");
+        Json objects = Json::array();
+        for (auto& o : f.at("lessonObjects")) {
+            if (o.at("isActivity").get<bool>()) {
+                objects.push_back(o);
+                continue;
+            }
+            // A lesson's video: its own scene, and a menu button ticked once it was watched.
+            EXPECT_EQ(o.at("sceneID"), "Video") << id;
+            EXPECT_TRUE(bundle->manifest().scenes.count("Video")) << id;
+            EXPECT_EQ(idx.componentsOfType("CheckPartState").size(), 1u) << id;
+        }
         ASSERT_GE(objects.size(), 1u) << id;
         EXPECT_EQ(idx.componentsOfType("CheckActivityState").size(), objects.size()) << id;
         for (size_t i = 0; i < objects.size(); ++i) {

@@ -23,6 +23,7 @@
 #include "content/saveload/SaveLoadManager.h"
 #include "core/events/EventManager.h"
 #include "core/storage/Storage.h"
+#include "lessons/navigation/Navigation.h"
 #include "runtime/base/Log.h"
 #include "runtime/base/Platform.h"
 #include "runtime/bundle/BundleWriter.h"
@@ -41,6 +42,7 @@
 #include "tests/ui/UiHarness.h"
 #include "tools/bookpack/BookSource.h"
 #include "tools/bookpack/Scenes.h"
+#include "video/VideoComponents.h"
 
 namespace menutest {
 
@@ -92,6 +94,9 @@ public:
 
         rt::registerInputComponents();
         registerMenuComponents();
+        // The book menu's library buttons.
+        registerNavigationComponents();
+        registerVideoScreenComponents();
         writeBookMenu();
 
         auto managers = std::make_unique<rt::Node>("Managers");
