@@ -79,6 +79,16 @@ void VideoControllersScript::methods(rt::MethodList<VideoControllersScript>& m) 
 
 void VideoControllersScript::onCreated() {
     if (!s_instance.alive()) s_instance = this;
+}
+
+void VideoControllersScript::onStart() {
+    open();
+}
+
+void VideoControllersScript::open() {
+    // Before the first frame, and before the thumbnails choose the first video, whichever starts first.
+    if (m_opened) return;
+    m_opened = true;
     if (videoCategory != "Video") {
         setShown(subsSwitchBtn, false);
         setShown(subsPanel, false);
@@ -312,6 +322,7 @@ void SetThumbs::onStart() {
     const std::string& category = VideoControllersScript::videoCategory;
     thumbsArray = category == "GVideo" ? GVideoThumbs : VideoThumbs;
     VideoControllersScript* controls = VideoControllersScript::Instance();
+    if (controls) controls->open();
     rt::Node* content = controls ? controls->contentGameObject.get() : nullptr;
     rt::Node* tmpl = thumbContainer.get();
     downloadedVideos.clear();

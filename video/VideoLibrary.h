@@ -85,11 +85,16 @@ public:
     }
     static void methods(rt::MethodList<VideoControllersScript>& m);
 
+    /// The opening steps (subtitle controls by category, the projector's place, the bindings); once.
+    void open();
+
 protected:
     void onCreated() override;
+    void onStart() override;
     void onDestroyed() override;
 
 private:
+    bool m_opened = false;
     rt::Routine timeRoutine();
     rt::Routine highlightRoutine();
     rt::Routine stereoscopicRoutine();
