@@ -92,6 +92,7 @@ MediaDecoder::MediaDecoder(std::string path, int audioRate)
 }
 
 MediaDecoder::~MediaDecoder() {
+    m_abort = true;
     {
         std::lock_guard lock(m_mutex);
         m_quit = true;
@@ -158,6 +159,13 @@ void MediaDecoder::run() {
     };
     std::error_code ec;
     if (!std::filesystem::is_regular_file(m_path, ec)) return failed("no such file");
+    // A read that blocks (a slow disk, a file being written) gives up as soon as the decoder closes.
+    d.format = avformat_alloc_context();
+    if (!d.format) return failed("out of memory");
+    d.format->interrupt_callback.callback = [](void* self) {
+        return static_cast<MediaDecoder*>(self)->m_abort.load() ? 1 : 0;
+    };
+    d.format->interrupt_callback.opaque = this;
     if (int e = avformat_open_input(&d.format, m_path.c_str(), nullptr, nullptr); e < 0)
         return failed("not a media file (" + avError(e) + ")");
     if (int e = avformat_find_stream_info(d.format, nullptr); e < 0)
@@ -186,6 +194,20 @@ void MediaDecoder::run() {
     }
     for (unsigned i = 0; i < d.format->nb_streams; ++i)
         if (int(i) != d.videoIndex && int(i) != d.audioIndex) d.format->streams[i]->discard = AVDISCARD_ALL;
+    // A file cut short with its index in front opens fine and would stop in the middle: its index
+    // says where the last samples should be, past the end of what is there.
+    if (std::int64_t size = avio_size(d.format->pb); size > 0) {
+        for (unsigned i = 0; i < d.format->nb_streams; ++i) {
+            AVStream* st = d.format->streams[i];
+            AVMediaType type = st->codecpar->codec_type;
+            if (type != AVMEDIA_TYPE_VIDEO && type != AVMEDIA_TYPE_AUDIO) continue;
+            int count = avformat_index_get_entries_count(st);
+            const AVIndexEntry* last = count > 0 ? avformat_index_get_entry(st, count - 1) : nullptr;
+            if (last && last->pos + last->size > size)
+                return failed("truncated (" + std::to_string(size) + " of " +
+                              std::to_string(last->pos + last->size) + " bytes)");
+        }
+    }
 
     std::int64_t length =
         d.format->duration != AV_NOPTS_VALUE ? d.format->duration / 1000 : toMs(vs->duration, vs->time_base);

@@ -11,6 +11,7 @@
 // A file that is missing, truncated, not a video or in a codec we lack ends in State::Failed with a
 // reason. Destroying the decoder stops and joins the worker at once, whatever it is doing.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -104,6 +105,7 @@ private:
     State m_state = State::Opening;
     std::string m_error;
     bool m_quit = false;
+    std::atomic<bool> m_abort{false}; // read by the library inside its blocking reads
     bool m_eof = false;
     std::int64_t m_seekTo = -1; // a seek the worker has not started yet
     std::uint64_t m_serial = 0;

@@ -152,6 +152,14 @@ TEST_F(MediaPlayerTest, BrokenFilesNeverBecomeReadyAndSayWhy) {
         std::string bytes((std::istreambuf_iterator<char>(in)), {});
         test::writeFile(truncated, bytes.substr(0, bytes.size() / 2));
     }
+    {
+        // With its index in front the cut file opens; the index reaches past its end.
+        ASSERT_TRUE(test::runFfmpeg("-i '" + clip().string() + "' -c copy -movflags +faststart '" +
+                                    (dir / "front.mp4").string() + "'"));
+        std::ifstream in(dir / "front.mp4", std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        test::writeFile(dir / "cut.mp4", bytes.substr(0, bytes.size() * 2 / 3));
+    }
     test::writeFile(dir / "notes.mp4", "these are not the pictures you are looking for\n");
     ASSERT_TRUE(test::runFfmpeg("-f lavfi -i sine=d=1 '" + (dir / "sound.wav").string() + "'"));
     std::string odd;
@@ -168,8 +176,8 @@ TEST_F(MediaPlayerTest, BrokenFilesNeverBecomeReadyAndSayWhy) {
         std::string file, reason;
     };
     for (const Case& c : {Case{"missing.mp4", "no such file"}, Case{"truncated.mp4", "not a media file"},
-                          Case{"notes.mp4", "not a media file"}, Case{"sound.wav", "no video stream"},
-                          Case{"odd.mp4", "is not available"}}) {
+                          Case{"cut.mp4", "truncated"}, Case{"notes.mp4", "not a media file"},
+                          Case{"sound.wav", "no video stream"}, Case{"odd.mp4", "is not available"}}) {
         rt::LogCapture log;
         player->setPath((dir / c.file).string());
         player->play();
