@@ -25,6 +25,8 @@ constexpr size_t kQueuedFrames = 8;
 constexpr size_t kMaxFrames = 48;
 constexpr double kLowSoundSeconds = 0.3;
 constexpr double kMaxSoundSeconds = 3.0;
+// Pictures this far before a seek's target may be skipped when nothing refers to them.
+constexpr std::int64_t kCatchUpMarginMs = 250;
 // A virtual-clock run waits this long for a picture before it shows what it has.
 constexpr auto kFrameWait = std::chrono::seconds(5);
 
@@ -120,6 +122,14 @@ std::string MediaDecoder::error() const {
 
 namespace {
 
+// Pictures decode on a few frame threads: a seek decodes forward from the key frame before it, up to
+// a couple of seconds of pictures, and one thread takes too long for that at 1080p. Playing costs a
+// few per cent more CPU than one thread. Sound decodes on one.
+int decoderThreads(AVStream* stream) {
+    if (stream->codecpar->codec_type != AVMEDIA_TYPE_VIDEO) return 1;
+    return int(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u));
+}
+
 AVCodecContext* openCodec(AVStream* stream, std::string& why) {
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!codec) {
@@ -133,9 +143,8 @@ AVCodecContext* openCodec(AVStream* stream, std::string& why) {
         why = "cannot set up the decoder";
         return nullptr;
     }
-    // One thread: the frame queue already keeps the decoder ahead of the picture, and frame threads
-    // would cost CPU and delay every seek by their depth.
-    ctx->thread_count = 1;
+    ctx->thread_count = decoderThreads(stream);
+    ctx->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     ctx->pkt_timebase = stream->time_base;
     if (int e = avcodec_open2(ctx, codec, nullptr); e < 0) {
         avcodec_free_context(&ctx);
@@ -262,6 +271,8 @@ void MediaDecoder::run() {
         if (m_serial != serial || m_seekTo >= 0) return;
         if (d.held) m_frames.push_back(std::move(d.held));
         if (frame) m_frames.push_back(std::move(frame));
+        // Here, not later: the main thread may take the picture as soon as the lock is free.
+        m_lastFrameMs = std::max(m_lastFrameMs, m_frames.back()->ms());
         d.held.reset();
         d.dropBefore = -1;
         m_changed.notify_all();
@@ -325,16 +336,22 @@ void MediaDecoder::run() {
             }
             std::lock_guard lock(m_mutex);
             if (m_serial == serial && m_seekTo < 0) {
-                if (d.held) m_frames.push_back(std::move(d.held)); // a seek past the last picture
+                if (d.held) { // a seek past the last picture
+                    m_lastFrameMs = std::max(m_lastFrameMs, d.held->ms());
+                    m_frames.push_back(std::move(d.held));
+                }
                 d.dropBefore = -1;
                 m_eof = true;
-                m_lastFrameMs =
-                    m_frames.empty() ? m_lastFrameMs : std::max(m_lastFrameMs, m_frames.back()->ms());
             }
             m_changed.notify_all();
             continue;
         }
         if (d.packet->stream_index == d.videoIndex) {
+            // Catching up to a seek: pictures no other picture refers to are not decoded while they lie
+            // well before the target (they could never be the one showing there).
+            std::int64_t ms = toMs(d.packet->pts, vs->time_base);
+            bool early = d.dropBefore >= 0 && ms >= 0 && ms + kCatchUpMarginMs < d.dropBefore;
+            d.video->skip_frame = early ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
             avcodec_send_packet(d.video, d.packet);
             drain(d.video, true, serial);
         } else if (d.packet->stream_index == d.audioIndex) {
@@ -342,8 +359,6 @@ void MediaDecoder::run() {
             drain(d.audio, false, serial);
         }
         av_packet_unref(d.packet);
-        std::lock_guard lock(m_mutex);
-        if (!m_frames.empty()) m_lastFrameMs = std::max(m_lastFrameMs, m_frames.back()->ms());
     }
 }
 

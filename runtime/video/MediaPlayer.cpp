@@ -239,7 +239,10 @@ void MediaPlayer::onUpdate() {
     if (m_playing && m_decoder->drained()) {
         std::int64_t last = m_decoder->lastFrameMs();
         std::int64_t t = clockMs();
-        if (last >= 0 && t >= std::clamp(m_decoder->lengthMs(), last, last + 100)) {
+        // The end is the length, or just after the last picture where the two disagree; a file
+        // without a single picture ends at its length too.
+        std::int64_t end = last >= 0 ? std::clamp(m_decoder->lengthMs(), last, last + 100) : lengthMs();
+        if (t >= end) {
             m_posMs = lengthMs();
             m_playing = false;
             m_wantPlay = false;
