@@ -138,9 +138,16 @@ rt::Routine VideoSwitch::switchFile() {
     p->pause();
     currentTime = p->timeMs();
     std::string stereo = h->fullPath(h->stereoscopicPath);
+    std::string normal = h->fullPath(h->VideoPath());
     bool toStereo = p->path() != stereo;
-    p->setPath(toStereo ? stereo : h->fullPath(h->VideoPath()));
-    co_await rt::until([p] { return p->isReady(); });
+    p->setPath(toStereo ? stereo : normal);
+    co_await rt::until([p] { return p->isReady() || p->hasFailed(); });
+    if (p->hasFailed()) {
+        // The other file cannot play (its player said why): back to the one before at the same time.
+        toStereo = !toStereo;
+        p->setPath(toStereo ? stereo : normal);
+        co_await rt::until([p] { return p->isReady() || p->hasFailed(); });
+    }
     rt::Image* projector = videoProjector.get();
     if (projector) projector->setColor(rt::Color::black());
     p->play();

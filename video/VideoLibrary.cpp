@@ -144,6 +144,9 @@ void VideoControllersScript::SetVideoPlayer() {
     setShown(playButton, false);
     setShown(pauseButton, true);
     stopAllRoutines();
+    // A stereoscopic switch stopped half-way leaves neither a dead button nor a black picture.
+    setInteractable(StereoscopicBtn, true);
+    if (rt::Image* projector = myVideoPlayerProjector.get()) projector->setColor(rt::Color::white());
     if (!any) {
         setInteractable(pauseBtn, false);
         setShown(StereoscopicBtn, false);
@@ -264,14 +267,19 @@ rt::Routine VideoControllersScript::stereoscopicRoutine() {
     p->pause();
     std::int64_t at = p->timeMs();
     std::string normal = currentFile();
-    if (p->path() == normal) {
-        p->setPath(currentStereoFile());
-        tintButton(StereoscopicBtn, rt::Color::bytes(150, 150, 150));
-    } else {
-        p->setPath(normal);
-        tintButton(StereoscopicBtn, rt::Color::white());
+    std::string from = p->path();
+    auto choose = [&](bool stereo) {
+        p->setPath(stereo ? currentStereoFile() : normal);
+        tintButton(StereoscopicBtn, stereo ? rt::Color::bytes(150, 150, 150) : rt::Color::white());
+    };
+    bool toStereo = from == normal;
+    choose(toStereo);
+    co_await rt::until([p] { return p->isReady() || p->hasFailed(); });
+    if (p->hasFailed() && !from.empty()) {
+        // The other file cannot play (its player said why): back to this one at the same time.
+        choose(!toStereo);
+        co_await rt::until([p] { return p->isReady() || p->hasFailed(); });
     }
-    co_await rt::until([p] { return p->isReady(); });
     rt::Image* projector = myVideoPlayerProjector.get();
     if (projector) projector->setColor(rt::Color::black());
     p->play();

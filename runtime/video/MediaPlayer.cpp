@@ -101,6 +101,19 @@ bool MediaPlayer::isReady() const {
     return m_ready;
 }
 
+bool MediaPlayer::hasFailed() const {
+    if (!m_decoder || m_ready) return false;
+    auto state = virtualClock() ? m_decoder->waitOpened(kOpenWaitSeconds) : m_decoder->state();
+    if (state != MediaDecoder::State::Failed) return false;
+    const_cast<MediaPlayer*>(this)->reportFailure();
+    return true;
+}
+
+void MediaPlayer::reportFailure() {
+    if (!m_reported) logWarning("video: ", m_path, ": ", m_decoder->error());
+    m_reported = true;
+}
+
 void MediaPlayer::becameReady() {
     if (m_ready || !m_decoder || m_decoder->state() != MediaDecoder::State::Ready) return;
     m_ready = true;
@@ -225,11 +238,7 @@ void MediaPlayer::onUpdate() {
     if (!m_decoder) return;
     if (!m_ready) {
         auto state = virtualClock() ? m_decoder->waitOpened(kOpenWaitSeconds) : m_decoder->state();
-        if (state == MediaDecoder::State::Failed) {
-            if (!m_reported) logWarning("video: ", m_path, ": ", m_decoder->error());
-            m_reported = true;
-            return;
-        }
+        if (state == MediaDecoder::State::Failed) return reportFailure();
         if (state != MediaDecoder::State::Ready) return;
         becameReady();
     }

@@ -51,6 +51,8 @@ public:
 
     /// The file is open and can play.
     bool isReady() const;
+    /// The file cannot be played (missing, broken, no decoder); it stays so until another path.
+    bool hasFailed() const;
     bool isPlaying() const { return m_playing; }
     std::int64_t lengthMs() const;
     std::int64_t timeMs() const;
@@ -95,6 +97,8 @@ private:
     void open();
     void close();
     void becameReady();
+    /// One log line naming the file and why it cannot play.
+    void reportFailure();
     void startRunning();
     void startSound();
     void stopSound();

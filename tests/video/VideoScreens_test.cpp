@@ -221,6 +221,50 @@ TEST_F(LibraryTest, TheStereoscopicSwitchKeepsTheTimeAndIsBlackForHalfASecond) {
     EXPECT_NEAR(double(player->timeMs()), double(later), 120);
 }
 
+TEST_F(LibraryTest, BrokenFilesLeaveTheScreenUsable) {
+    // A plays, its stereoscopic file is not a video, and C is installed but cut to nothing useful.
+    test::TempDir data;
+    fs::create_directories(data / "L1");
+    fs::create_directories(data / "L3");
+    fs::copy_file(clips() / "L1/Video1.mp4", data / "L1/Video1.mp4");
+    test::writeFile(data / "L1/SVideo1.mp4", "not a video\n");
+    test::writeFile(data / "L3/Video3.mp4", test::readFile(clips() / "L3/Video3.mp4").substr(0, 300));
+    MainSettings::Instance()->DEFAULT_PATH = data.path().string();
+    rt::LogCapture log;
+    open(false);
+    seconds(0.8);
+    std::int64_t at = player->timeMs();
+    controls->StereoscopicClick();
+    seconds(0.1);
+    EXPECT_TRUE(log.contains("SVideo1.mp4: not a media file")) << log.text();
+    EXPECT_EQ(player->path(), (data / "L1/Video1.mp4").string()) << "back on the file that plays";
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_NEAR(double(player->timeMs()), double(at + 100), 40);
+    seconds(0.5);
+    EXPECT_TRUE(controls->StereoscopicBtn->interactable);
+    EXPECT_EQ(projector->color, rt::Color::white());
+
+    // C never opens: nothing plays, the label keeps what it had, and previous still leads back to A.
+    std::string before = label();
+    controls->nextVideoBtn->click();
+    seconds(1);
+    EXPECT_FALSE(player->isReady());
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_EQ(label(), before);
+    auto lines = [&](const std::string& what) {
+        size_t n = 0;
+        for (size_t at = log.text().find(what); at != std::string::npos; at = log.text().find(what, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(lines("Video3.mp4: "), 1u) << log.text();
+    ASSERT_TRUE(controls->previousVideoBtn->interactable);
+    controls->previousVideoBtn->click();
+    seconds(0.5);
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_EQ(player->path(), (data / "L1/Video1.mp4").string());
+}
+
 TEST_F(LibraryTest, BarsHideAfterTheirTimeAndATapBringsThemBack) {
     open();
     rt::Node& top = scene.addRoot("TopBar");
