@@ -187,6 +187,10 @@ const Broken kBroken[] = {
      "word: pen | στυλό | ✎\nphrase: Sit down. | Κάθισε.\nactivity: match | Match | Ταίριαξε\n"
      "item: pencil\nitem: pen",
      "lessons/L1.txt:11: the pictures of \"pencil\" and \"pen\" both show the symbol ✎"},
+    {"a picture question whose wrong word is drawn alike", "lessons/L1.txt", "phrase: Sit down. | Κάθισε.",
+     "word: zebra | ζέβρα\nphrase: Sit down. | Κάθισε.\nactivity: mchoice | Which? | Ποιο;\n"
+     "item: zebra | zoo | book",
+     "lessons/L1.txt:10: the picture of \"zebra\" shows the letter Z, as \"zoo\" would"},
     {"lesson colour too light for its white title", "lessons/L1.txt", "#3D7DD8", "#F5D76E",
      "lessons/L1.txt:4: L1/lesson1 LessonMenu: \"At school\" in #FFFFFF on #F5D76E: contrast 1.42:1, needs "
      "3:1"},
