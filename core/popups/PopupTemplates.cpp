@@ -131,6 +131,14 @@ Text& text(Node& n, const std::string& s, float size, Color c, TextAnchor align,
     return t;
 }
 
+// A text that may shrink (to about 60 %, never below 24) before it wraps, so a long word or message stays
+// whole inside its box: for the fixed boxes of titles, messages and buttons.
+Text& fittedText(Node& n, const std::string& s, float size, Color c, TextAnchor align, bool bold = false) {
+    Text& t = text(n, s, size, c, align, bold);
+    t.minFontSize = std::min(size, std::max(24.0f, std::round(size * 0.6f)));
+    return t;
+}
+
 struct Frame {
     std::unique_ptr<Node> root;
     Node* panel;
@@ -165,7 +173,7 @@ Frame frame(const std::string& name, Vec2 size, bool shade = true) {
 Text& title(Frame& s, const std::string& t) {
     Node& n = s.panel->addChild("Title");
     band(n, true, 36, 70, 50);
-    Text& tx = text(n, t, 46, kTitle, TextAnchor::MiddleCenter, true);
+    Text& tx = fittedText(n, t, 46, kTitle, TextAnchor::MiddleCenter, true);
     s.window->title = &tx;
     return tx;
 }
@@ -173,7 +181,7 @@ Text& title(Frame& s, const std::string& t) {
 Text& message(Frame& s, const std::string& t, float top = 120, float bottom = 160) {
     Node& n = s.panel->addChild("Message");
     stretch(n, 60, 60, top, bottom);
-    Text& tx = text(n, t, 36, kBody, TextAnchor::MiddleCenter);
+    Text& tx = fittedText(n, t, 36, kBody, TextAnchor::MiddleCenter);
     s.window->message = &tx;
     return tx;
 }
@@ -181,7 +189,7 @@ Text& message(Frame& s, const std::string& t, float top = 120, float bottom = 16
 Text& info(Frame& s, float top, float bottom, float size = 36, Color c = kBody) {
     Node& n = s.panel->addChild("Info");
     stretch(n, 50, 50, top, bottom);
-    Text& tx = text(n, "", size, c, TextAnchor::MiddleCenter);
+    Text& tx = fittedText(n, "", size, c, TextAnchor::MiddleCenter);
     s.window->info = &tx;
     return tx;
 }
@@ -211,7 +219,7 @@ Button& button(Node& parent, const std::string& name, const std::string& label, 
     b.colors.pressedColor = Color::bytes(200, 205, 215);
     Node& l = n.addChild("Label");
     stretch(l, 12, 12, 0, 0);
-    text(l, label, 36, primary ? Color::white() : kTitle, TextAnchor::MiddleCenter, true);
+    fittedText(l, label, 36, primary ? Color::white() : kTitle, TextAnchor::MiddleCenter, true);
     return b;
 }
 

@@ -225,3 +225,31 @@ TEST(Popups, GoldenQuestionOverAScreen) {
     s.h.runtime.frame();
     test::expectGolden(s.h.renderer->readPixels(), "popups", "question_popup");
 }
+
+// A message too long for its box shrinks until it fits, wrapped between words only; a button label too
+// long for its button shrinks onto one line instead of breaking inside the word.
+TEST(Popups, ALongMessageOrLabelShrinksToStayWholeInItsBox) {
+    test::PopupScreen s;
+    std::string message = "This lesson could not be installed:";
+    for (int i = 0; i < 4; ++i)
+        message += " the folder /home/learner/.local/share/tetradio/sample/L3 cannot be written";
+    PopupWindow* w = s.manager->popUp(
+        "ActionPopup", "Install", message, [] {}, true);
+    ASSERT_NE(w, nullptr);
+    Text* yes = PopupWindow::labelOf(w->yes.get());
+    ASSERT_NE(yes, nullptr);
+    yes->setText("Ξαναδοκίμασε");
+    s.h.runtime.frame();
+    s.h.runtime.frame();
+    for (Text* t : {w->message.get(), yes}) {
+        const TextLayout& l = t->layout();
+        EXPECT_LT(l.size, t->fontSize) << t->text;
+        EXPECT_LE(l.preferredHeight, t->node().rect().h + 0.01f) << t->text;
+        for (size_t k = 1; k < l.lines.size(); ++k) {
+            size_t first = size_t(l.lines[k].first);
+            EXPECT_TRUE(l.chars[first - 1].cp == ' ' || l.chars[first].cp == ' ')
+                << t->text << ": line " << k << " starts inside a word";
+        }
+    }
+    EXPECT_EQ(yes->layout().lines.size(), 1u);
+}
