@@ -11,7 +11,7 @@ namespace bookpack {
 
 namespace {
 
-const Color kDone = Color::bytes(46, 158, 106);
+const Color kDone = Color::bytes(38, 132, 89);
 
 /// The lesson's title bar: its colour, a back control at the left, a title (and a second line).
 struct TitleBarNodes {

@@ -26,7 +26,7 @@ namespace {
 constexpr size_t kMinAnswers = 2, kMaxAnswers = 4;
 constexpr size_t kMaxPages = 8;    // knobs that fit the pager's row
 constexpr size_t kMaxTextRows = 4; // questions that fit the board at a readable size
-const Color kRight = Color::bytes(46, 158, 106);
+const Color kRight = Color::bytes(38, 132, 89);
 const Color kWrongInk = Color::bytes(200, 65, 55);
 
 void reportUnknownOptions(const ActivitySource& a, const ActivityReport& report) {
