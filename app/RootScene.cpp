@@ -17,9 +17,11 @@
 #include "lessons/navigation/Navigation.h"
 #include "lessons/results/Results.h"
 #include "lessons/setup/SetupComponents.h"
+#include "runtime/anim/Animator.h"
 #include "runtime/audio/AudioSource.h"
 #include "runtime/input/EventSystem.h"
 #include "runtime/net/DefaultClient.h"
+#include "runtime/scene/Fields.h"
 #include "runtime/ui/UiComponents.h"
 #include "settings/connection/ConnectionHandler.h"
 #include "settings/connection/DBConnectionManager.h"
@@ -29,6 +31,7 @@ void registerAllComponents() {
     rt::registerUiComponents();
     rt::registerInputComponents();
     rt::registerAudioComponents();
+    rt::registerAnimComponents();
     registerSettingsComponents();
     registerConnectionComponents();
     registerSaveLoadComponents();

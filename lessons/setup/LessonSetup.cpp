@@ -5,6 +5,7 @@
 #include "content/loader/AssetBundleLoader.h"
 #include "content/saveload/SaveLoadManager.h"
 #include "core/storage/Storage.h"
+#include "core/storage/StorageRecords.h"
 #include "runtime/base/Log.h"
 
 void LessonSetup::onCreated() {

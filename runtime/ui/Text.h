@@ -8,7 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/scene/Fields.h"
+#include "runtime/scene/Asset.h"
+#include "runtime/scene/Component.h"
+#include "runtime/scene/Node.h"
+#include "runtime/scene/TypeRegistry.h"
 #include "runtime/text/TextLayout.h"
 #include "runtime/ui/Graphic.h"
 #include "runtime/ui/Layout.h"

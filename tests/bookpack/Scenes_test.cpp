@@ -10,6 +10,7 @@
 #include "runtime/bundle/Bundle.h"
 #include "runtime/input/EventSystem.h"
 #include "runtime/render/Renderer.h"
+#include "runtime/scene/Fields.h"
 #include "runtime/scene/Runtime.h"
 #include "runtime/scene/SceneDocument.h"
 #include "runtime/scene/TypeRegistry.h"

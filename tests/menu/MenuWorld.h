@@ -81,7 +81,8 @@ public:
         rt::platform().packagedContentPath = data().string();
         downloadSettings() = DownloadSettings{};
         downloadSettings().serverPlaceholder = book.placeholder;
-        GroupButton::activeGroup = 1; // a new run of the application
+        downloadSettings().retryDelaySeconds = 0.05; // real seconds: short, so retries do not slow the tests
+        GroupButton::activeGroup = 1;                // a new run of the application
         test::writeFile(served() / "probe.txt", "ok");
         nginx = std::make_unique<test::NginxServer>(served());
         if (options.proxy) proxy = std::make_unique<test::FaultProxy>(nginx->port());

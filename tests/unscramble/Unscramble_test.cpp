@@ -10,6 +10,7 @@
 #include "core/frame/CorrectKnob.h"
 #include "core/frame/SwitchPanel.h"
 #include "core/storage/Storage.h"
+#include "core/storage/StorageRecords.h"
 #include "lessons/setup/SceneData.h"
 #include "runtime/audio/AudioClip.h"
 #include "runtime/base/Log.h"
@@ -60,6 +61,11 @@ struct Options {
     bool bareSentence = false; // a sentence template with nothing on it (bad content)
     bool wideRows = false;     // rows as wide as the book's, so words take their preferred widths
 };
+
+/// Stands for the template scene's load: it ends once `done` holds.
+rt::Routine pendingUntil(std::function<bool()> done) {
+    co_await rt::until(std::move(done));
+}
 
 class World {
 public:
@@ -131,8 +137,15 @@ public:
         sd->activityData->totalScore = int(data.listOfSentences.size());
         sd->enableSave = options.save;
         sd->activityData->isChecked = options.checked;
-        if (options.pagerLater) sd->templateName = "Templates";
+        if (options.pagerLater) {
+            sd->templateName = "Templates";
+            sd->templateLoad = sd->startRoutine(pendingUntil([this] { return m_pagerLoaded; }));
+        }
         settle();
+        // However many frames the template scene's load takes, the engine still waits for it.
+        if (options.pagerLater)
+            for (int i = 0; i < 5000; ++i)
+                h.runtime.frame();
     }
     ~World() { h.runtime.shutdown(); }
 
@@ -193,6 +206,7 @@ public:
         face.addChild("Number").add<rt::Text>();
         pager->Knob = rt::Ref<rt::Node>(&scene->addTemplate(std::move(knob)));
         h.runtime.loadScene(std::move(scene), rt::LoadMode::Add);
+        m_pagerLoaded = true;
         settle();
         return pager;
     }
@@ -204,6 +218,7 @@ public:
     test::SceneHarness h;
     SceneData* sd = nullptr;
     Unscramble* engine = nullptr;
+    bool m_pagerLoaded = false;
 };
 
 struct SoundRecorder {

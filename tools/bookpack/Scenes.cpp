@@ -127,7 +127,10 @@ BundlePlan bookMenuBundle(const Book& book) {
         DocNode& tab = tabs.child("Group" + std::to_string(g.number));
         tab.sized(460, 116);
         int64_t face = Ui::image(tab, kWhite, ui.rounded(460, 116, 40));
-        Ui::button(tab, face);
+        // The open tab's look comes from its group, not from being the last thing tapped: selection
+        // leaves the face as it is.
+        int64_t tabButton = Ui::button(tab, face);
+        tab.fieldsOf(tabButton)["colors"]["selectedColor"] = colourJson(kWhite);
         // The first child holds the label: it names the group in the download and delete questions.
         Ui::text(tab.child("Label").anchored(0.5f, 1).at(0, -14).sized(430, 50),
                  "Group " + std::to_string(g.number) + ": " + g.name, 32, kInk, MiddleCenter, true, false);
@@ -136,8 +139,12 @@ BundlePlan bookMenuBundle(const Book& book) {
         Json list = Json::array();
         for (int64_t id : groupCards[size_t(g.number - 1)])
             list.push_back(id);
-        tab.add("GroupButton",
-                Json{{"groupID", g.number}, {"speed", 0.08}, {"alignPanel", panel.id}, {"buttonList", list}});
+        tab.add("GroupButton", Json{{"groupID", g.number},
+                                    {"speed", 0.08},
+                                    {"alignPanel", panel.id},
+                                    {"buttonList", list},
+                                    {"openColor", colourJson(kWhite)},
+                                    {"closedColor", colourJson(withAlpha(tintOf(kTitleBar, 0.82f), 0.75f))}});
     }
 
     if (book.welcome) {
