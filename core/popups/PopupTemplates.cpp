@@ -91,6 +91,7 @@ const Color kPanel = Color::bytes(255, 255, 255);
 const Color kTitle = Color::bytes(28, 44, 84);
 const Color kBody = Color::bytes(70, 78, 96);
 const Color kPrimary = Color::bytes(38, 110, 220);
+const Color kDanger = Color::bytes(186, 90, 25); // gives its white label 4.6:1
 const Color kSecondary = Color::bytes(230, 234, 242);
 const Color kField = Color::bytes(243, 245, 250);
 
@@ -235,7 +236,8 @@ InputField& inputField(Node& parent, const std::string& name, const std::string&
     t.wrap = false;
     Node& hn = n.addChild("Placeholder");
     stretch(hn, 28, 28, 0, 0);
-    Text& h = text(hn, hint, 34, Color::bytes(150, 158, 175), TextAnchor::MiddleLeft);
+    // The hint: lighter than typed text, still 4.8:1 on the field.
+    Text& h = text(hn, hint, 34, Color::bytes(100, 108, 125), TextAnchor::MiddleLeft);
     h.wrap = false;
     auto& f = n.add<InputField>();
     f.textComponent = &t;
@@ -483,7 +485,7 @@ void addPopupTemplates(Scene& scene, PrefabContainer& container) {
     std::vector<std::unique_ptr<Node>> made;
     made.push_back(question("ActionPopup", "Question", "", "Cancel", "Cancel", "OK", kPrimary));
     made.push_back(question("ActionPopup3", "Reset", "This will reset your score.", "Cancel", "Cancel",
-                            "Reset", Color::bytes(222, 96, 40)));
+                            "Reset", kDanger));
     made.push_back(question("actionPopup2", "Question", "", "No", "No", "Yes", kPrimary));
     made.push_back(waiting());
     made.push_back(boot());
