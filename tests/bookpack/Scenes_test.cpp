@@ -320,10 +320,23 @@ TEST(Scenes, LessonMenusDeclareTheirActivitiesAndEveryLinkLeadsToAScene) {
         const Json& f = fieldsOf(setup[0]);
         EXPECT_EQ(f.at("lessonID"), id);
         EXPECT_EQ(f.at("bundlePath"), path);
-        // Entries Act1..N, each a scene of the bundle with its context and next button, each with a
-        // menu button that shows its done state.
-        const Json& objects = f.at("lessonObjects");
+        // Activities Act1..N, each a scene of the bundle with its context and next button, each with a
+        // menu button that shows its done state; then the lesson's parts (its vocabulary screen, a
+        // read-along), scenes of the bundle too, outside the chain of activities.
+        Json objects = Json::array();
+        std::vector<std::string> parts;
+        for (const Json& o : f.at("lessonObjects")) {
+            if (o.at("isActivity").get<bool>())
+                objects.push_back(o);
+            else
+                parts.push_back(o.at("sceneID").get<std::string>());
+        }
         ASSERT_GE(objects.size(), 1u) << id;
+        ASSERT_FALSE(parts.empty()) << id;
+        EXPECT_EQ(parts[0], "Vocabulary") << id;
+        EXPECT_EQ(idx.componentsOfType("CheckPartState").size(), parts.size()) << id;
+        for (const std::string& part : parts)
+            EXPECT_TRUE(bundle->manifest().scenes.count(part)) << id << " " << part;
         EXPECT_EQ(idx.componentsOfType("CheckActivityState").size(), objects.size()) << id;
         for (size_t i = 0; i < objects.size(); ++i) {
             std::string scene = "Act" + std::to_string(i + 1);
@@ -367,7 +380,7 @@ TEST(Scenes, RecordingsContainerNamesEveryWordAndPhraseByItsKey) {
         ASSERT_TRUE(source->clip()) << child->name();
         EXPECT_GT(source->clip()->length(), 0.2) << child->name();
     }
-    EXPECT_EQ(keys.size(), 88u); // eight lessons of eight words and three phrases
+    EXPECT_EQ(keys.size(), 89u); // eight lessons of eight words and three phrases, and "(to) travel"
     for (const char* k : {"L0W1", "L1W8", "L1P3", "L7W1", "L7P3"})
         EXPECT_TRUE(keys.count(k)) << k;
 }

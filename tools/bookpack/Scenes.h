@@ -41,6 +41,7 @@ struct BundlePlan {
     std::vector<std::string> lessonCovers;   // lesson ids: "pictures/<id>.png"
     std::vector<std::string> recordings;     // entry keys: "audio/<key>.wav"
     std::vector<std::string> effects;        // "sounds/<name>.wav"
+    std::vector<std::string> stagedFiles;    // asset paths of files the packing writes (read-along timing)
     bool music = false;                      // "music/theme.wav"
 };
 
