@@ -201,6 +201,30 @@ TEST_F(AddWordsTest, ATapDuringPlayAllPlaysOnlyThatRow) {
     EXPECT_EQ(s.screen->hasPlayedList, (std::vector<bool>{false, false, true, false, false}));
 }
 
+TEST_F(AddWordsTest, ATabTappedDuringPlayAllIsPlayedFromItsTopAndAfterAPauseEndsPlayAll) {
+    Screen s(dir);
+    s.screen->PlayAllClick();
+    s.run(0.3);
+    s.screen->phrasesBtn->click(); // playing the words: the phrases go on
+    s.run(0.3);
+    s.screen->wordsBtn->click(); // and back to the words, from their first
+    s.run(0.3);
+    EXPECT_EQ(s.heard, (std::vector<std::string>{"L1W1", "L1P1", "L1W1"}));
+    EXPECT_TRUE(s.screen->PauseAllBtn->node().activeSelf());
+    EXPECT_TRUE(s.row("L1W1").node().activeSelf());
+
+    s.screen->PauseAllPlayingSounds();
+    s.screen->phrasesBtn->click(); // paused: the other tab opens at rest
+    s.run(3);
+    EXPECT_EQ(s.heard.back(), "L1W1");
+    EXPECT_FALSE(s.screen->playAllClicked);
+    EXPECT_TRUE(s.screen->PlayAllBtn->node().activeSelf());
+    EXPECT_FALSE(s.screen->StopAllBtn->isInteractable());
+    s.screen->PlayAllClick(); // Play All now plays the phrases
+    s.run(0.3);
+    EXPECT_EQ(s.heard.back(), "L1P1");
+}
+
 TEST_F(AddWordsTest, AStoredListOfAnotherLengthStartsAfresh) {
     VocabularySave stale;
     stale.hasPlayedList = {true, true};
