@@ -242,3 +242,50 @@ TEST(Packer, MissingBookIsAnErrorNotACrash) {
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.log.find("book.txt:0: cannot be read"), std::string::npos) << run.log;
 }
+
+TEST(Packer, ARepackLeavesUnchangedFilesUntouchedAndMarksTheUpdateInformationOnlyWhenAPackageChanged) {
+    test::TempDir dir;
+    auto files = test::miniBookFiles();
+    test::writeBook(dir / "book", files);
+    ASSERT_EQ(test::runPacker(dir / "book", dir / "out").status, 0);
+    // Times a second back, so anything written again is seen.
+    const auto past = fs::file_time_type::clock::now() - std::chrono::seconds(60);
+    std::map<std::string, fs::file_time_type> before;
+    for (auto& e : fs::recursive_directory_iterator(dir / "out"))
+        if (e.is_regular_file()) {
+            fs::last_write_time(e.path(), past);
+            before[fs::relative(e.path(), dir / "out").string()] = past;
+        }
+    auto touched = [&] {
+        std::set<std::string> out;
+        for (auto& e : fs::recursive_directory_iterator(dir / "out"))
+            if (e.is_regular_file()) {
+                auto rel = fs::relative(e.path(), dir / "out").string();
+                if (!before.count(rel) || fs::last_write_time(e.path()) != before[rel]) out.insert(rel);
+            }
+        return out;
+    };
+
+    ASSERT_EQ(test::runPacker(dir / "book", dir / "out").status, 0);
+    EXPECT_EQ(touched(), std::set<std::string>{}) << "the same sources give the same files, untouched";
+
+    // One lesson's title changes: its package and the book menu's (which lists the title), their unpacked
+    // bundles, and the update information; nothing else.
+    std::string& lesson = files.at("lessons/L1.txt");
+    lesson.replace(lesson.find("title: "), 7, "title: New ");
+    test::writeBook(dir / "book", files);
+    ASSERT_EQ(test::runPacker(dir / "book", dir / "out").status, 0);
+    std::set<std::string> changed = touched();
+    EXPECT_TRUE(changed.count("packages/L1.zip")) << ::testing::PrintToString(changed);
+    auto any = [&](const std::string& end) {
+        return std::any_of(changed.begin(), changed.end(), [&](const std::string& p) {
+            return p.starts_with("server/") && p.ends_with(end);
+        });
+    };
+    EXPECT_TRUE(any("/L1.zip"));
+    EXPECT_TRUE(any("/update-info.txt"));
+    for (auto& path : changed)
+        EXPECT_TRUE(path.find("L1") != std::string::npos || path.find("Assets") != std::string::npos ||
+                    path.ends_with("update-info.txt"))
+            << path;
+}

@@ -21,6 +21,7 @@
 #include "content/menu/LessonDownloader.h"
 #include "content/menu/MenuComponents.h"
 #include "content/saveload/SaveLoadManager.h"
+#include "content/update/UpdateManager.h"
 #include "core/events/EventManager.h"
 #include "core/storage/Storage.h"
 #include "lessons/navigation/Navigation.h"
@@ -95,6 +96,7 @@ public:
 
         rt::registerInputComponents();
         registerMenuComponents();
+        registerUpdateComponents();     // the book menu carries the update check and its button
         registerNavigationComponents(); // the book menu's glossary button
         registerVocabularyComponents();
         writeBookMenu();

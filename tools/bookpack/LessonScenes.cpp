@@ -320,12 +320,30 @@ Json resultsScreen(Ui& ui, const Lesson& l) {
                                               {"alignment", int(MiddleCenter)},
                                               {"wrap", false},
                                               {"richText", true}});
-    doc.root("Results").add("LoadResults", Json{{"actPrefab", actRow.id},
-                                                {"actContainer", rows.id},
-                                                {"partPrefab", partRow.id},
-                                                {"partContainer", rows.id},
-                                                {"totalScore", totalText},
-                                                {"totalScoreText", ""}});
+    int64_t results = doc.root("Results").add("LoadResults", Json{{"actPrefab", actRow.id},
+                                                                  {"actContainer", rows.id},
+                                                                  {"partPrefab", partRow.id},
+                                                                  {"partContainer", rows.id},
+                                                                  {"totalScore", totalText},
+                                                                  {"totalScoreText", ""}});
+
+    // Sending the score to the teacher, and keeping a picture of it.
+    DocNode& report = canvas.child("Report").anchored(1, 1).at(-70, -750).sized(520, 290);
+    Ui::vertical(report, 16, UpperLeft);
+    DocNode& send = report.child("SendButton");
+    ui.labelledButton(send, 520, 86, l.colour, "✉ Send to my teacher", 32);
+    send.add("SendMail", Json{{"results", results}});
+    DocNode& pictures = report.child("Pictures").sized(520, 86);
+    Ui::horizontal(pictures, 16);
+    DocNode& print = pictures.child("PrintButton");
+    ui.labelledButton(print, 210, 86, shadeOf(l.colour, 0.3f), "Print", 30);
+    print.add("PrintScore", Json{{"printerName", ""}, {"copies", 1}});
+    DocNode& save = pictures.child("SaveButton");
+    ui.labelledButton(save, 210, 86, shadeOf(l.colour, 0.3f), "⬇ Save", 30);
+    save.add("SaveScreenshot", Json::object());
+    DocNode& ack = pictures.child("AckButton");
+    ui.labelledButton(ack, 68, 86, shadeOf(l.colour, 0.3f), "i", 34);
+    ack.add("AckButton", Json{{"clickSound", "sounds/fx_click.wav"}});
     Ui::inputDispatcher(doc);
     return doc.toJson();
 }

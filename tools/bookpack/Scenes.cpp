@@ -34,6 +34,13 @@ std::vector<std::string> applicationTypes() {
         "LoadResults",
         "ResultAct",
         "ResultPart",
+        "SendMail",
+        "PrintScore",
+        "SaveScreenshot",
+        "AckButton",
+        "UpdateManager",
+        "UpdateDownloader",
+        "UpdatesButton",
         // vocabulary
         "AddWords",
         "WordContainer",
@@ -222,6 +229,16 @@ BundlePlan bookMenuBundle(const Book& book) {
         ui.labelledButton(n, 390, 100, a.colour, a.label, 32);
         n.add(a.type, a.needsPanel ? Json{{"alignPanel", panel.id}} : Json::object());
     }
+    // The update check runs while the book menu is shown; its button appears once something changed.
+    DocNode& updates = doc.root("Updates");
+    int64_t checker = updates.add("UpdateManager", Json{{"remoteURL", ""}});
+    int64_t applier = updates.add("UpdateDownloader", Json{{"updateManager", checker}});
+    DocNode& updatesButton = canvas.child("UpdatesButton").anchored(1, 1).at(-40, -190).sized(300, 100);
+    int64_t updateButton = ui.labelledButton(updatesButton, 300, 100, kDownload, "⟳ New content", 30);
+    updatesButton.active = false; // shown once the check has found something
+    updates.add("UpdatesButton",
+                Json{{"updateManager", checker}, {"updateDownloader", applier}, {"button", updateButton}});
+
     // The whole book's words, from the title bar.
     DocNode& glossary = bar.child("Glossary").anchored(1, 0.5f).at(-60, 0);
     ui.labelledButton(glossary, 300, 100, kDownload, "Glossary · Λέξεις", 30);
