@@ -447,6 +447,11 @@ Result<UnpackStats> unpackZip(const fs::path& archive, const fs::path& destDir, 
         return failed(concat("cannot create ", quoted(root), ": ", std::strerror(errno)));
     if (auto r = makeFolders(root, *plan); !r) return failed(r.error());
 
+    // The opening report comes before any worker writes, so it always says nothing is done yet; a caller
+    // that stops here gets nothing unpacked.
+    if (progress && !progress(0, plan->claimedBytes))
+        return failed(concat(archive.string(), ": unpacking cancelled"));
+
     Shared shared{archive, root, *plan, limits, archiveBytes};
     const int threads = threadsFor(*plan, limits);
     std::vector<std::thread> workers;
