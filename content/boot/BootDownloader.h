@@ -41,6 +41,7 @@ public:
 
 protected:
     void onStart() override;
+    void waitingForDataFolder(const std::string& message) override;
 
 private:
     void openBookMenu();

@@ -407,7 +407,7 @@ int threadsFor(const Plan& plan, const UnpackLimits& limits) {
 } // namespace
 
 Result<UnpackStats> unpackZip(const fs::path& archive, const fs::path& destDir, const UnpackLimits& limits,
-                              ProgressFn progress) {
+                              ProgressFn progress, CheckFn check) {
     std::error_code ec;
     bool madeDestDir = false;
     fs::path staging;
@@ -441,6 +441,11 @@ Result<UnpackStats> unpackZip(const fs::path& archive, const fs::path& destDir, 
         return failed(concat("cannot create ", quoted(root), ": ", std::strerror(errno)));
     if (auto r = makeFolders(root, *plan); !r) return failed(r.error());
 
+    // The first report comes before any worker writes a byte, so a caller can stop the unpack before it
+    // began.
+    if (progress && !progress(0, plan->claimedBytes))
+        return failed(concat(archive.string(), ": unpacking cancelled"));
+
     Shared shared{archive, root, *plan, limits, archiveBytes};
     const int threads = threadsFor(*plan, limits);
     std::vector<std::thread> workers;
@@ -468,7 +473,6 @@ Result<UnpackStats> unpackZip(const fs::path& archive, const fs::path& destDir, 
                 shared.stop = true;
             }
         };
-        report();
         while (shared.running > 0) {
             shared.finished.wait_for(lock, std::chrono::milliseconds(20));
             report();
@@ -481,6 +485,9 @@ Result<UnpackStats> unpackZip(const fs::path& archive, const fs::path& destDir, 
 
     if (limits.syncToDisk) {
         if (auto r = syncFileSystem(root); !r) return failed(r.error());
+    }
+    if (check) {
+        if (auto r = check(root); !r) return failed(concat(archive.string(), ": ", r.error()));
     }
     bool keep = false;
     if (auto r = install(root, staging / "old", destDir, archive, keep); !r) {
@@ -499,6 +506,34 @@ Result<UnpackStats> unpackZip(const fs::path& archive, const fs::path& destDir, 
     logInfo("unpacked ", archive.filename().string(), " (", stats.files, " files, ", stats.bytesWritten,
             " bytes) into ", destDir.string());
     return stats;
+}
+
+int sweepStagingFolders(const fs::path& destDir) {
+    std::error_code ec;
+    std::vector<fs::path> stale;
+    for (fs::directory_iterator it(destDir, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename().string().starts_with(".unpack-") && it->is_directory(ec))
+            stale.push_back(it->path());
+    int removed = 0;
+    for (const fs::path& staging : stale) {
+        // A failed undo may have left the only copy of an older install aside: it goes back first.
+        const fs::path aside = staging / "old";
+        for (fs::directory_iterator it(aside, ec), end; !ec && it != end; it.increment(ec)) {
+            const fs::path target = destDir / it->path().filename();
+            std::error_code e;
+            if (!fs::exists(fs::symlink_status(target, e))) fs::rename(it->path(), target, e);
+        }
+        ec.clear();
+        fs::remove_all(staging, ec);
+        if (ec)
+            logWarning("cannot remove ", quoted(staging), ": ", ec.message());
+        else
+            ++removed;
+    }
+    if (removed)
+        logInfo("removed ", removed, " temporary folder(s) left by an interrupted unpack in ",
+                destDir.string());
+    return removed;
 }
 
 } // namespace rt::archive

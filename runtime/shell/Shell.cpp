@@ -4,6 +4,8 @@
 
 #include "runtime/shell/Shell.h"
 
+#include "runtime/net/DefaultClient.h"
+
 #include <SDL.h>
 
 #include <chrono>
@@ -119,11 +121,17 @@ void Shell::waitForNextFrame() {
     double now = nowSeconds();
     if (now > m_nextFrame + period) m_nextFrame = now; // after a stall, do not hurry to catch up
     // Sleep until the frame is due, waking for events as they come; an idle screen costs almost nothing.
+    // A download under way is served meanwhile, so it runs at the network's pace, not the frames'.
     while (!m_runtime->quitRequested()) {
         double remaining = m_nextFrame - nowSeconds();
         if (remaining <= 0) break;
         SDL_Event e;
         int ms = std::max(1, int(std::ceil(remaining * 1000)));
+        if (net::serviceDefaultClient(std::min(ms, 2))) {
+            while (SDL_PollEvent(&e))
+                handle(&e);
+            continue;
+        }
         if (SDL_WaitEventTimeout(&e, ms)) handle(&e);
     }
 }

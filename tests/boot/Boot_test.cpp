@@ -16,8 +16,11 @@ TEST(Boot, EverythingInstalledOpensTheBookMenuWithoutARequest) {
     BootWorld w;
     w.preinstall("Assets");
     w.preinstall("Music");
+    // Left by an unpack whose process was killed.
+    std::filesystem::create_directories(w.data() / ".unpack-L1-0123456789abcdef" / "new" / "L1");
     w.start();
     ASSERT_TRUE(w.runUntil([&] { return bookMenuOpen(w); }));
+    EXPECT_FALSE(std::filesystem::exists(w.data() / ".unpack-L1-0123456789abcdef")) << "swept at start";
     EXPECT_EQ(w.runtime.sceneCount(), 2);
     EXPECT_EQ(w.runtime.activeScene()->name(), "BookMenu");
     w.runFor(1.5);
