@@ -73,8 +73,7 @@ void MenuDownloader::OnConnectionFailed(ConnectionFailedEvent& e) {
         "ActionPopup", offline ? "No internet connection found!" : "Download failed",
         offline
             ? "Probably a network error has occurred. Do you want to retry?"
-            : failureText(e, files.size() == 1 ? std::string("This lesson") : e.failures.front().package) +
-                  " Do you want to retry?",
+            : retryQuestion(e, files.size() == 1 ? std::string("This lesson") : e.failures.front().package),
         [self] {
             if (self.alive()) self->startRoutine(self->retry());
         },

@@ -178,6 +178,15 @@ TEST(LessonDownloader, AFullDiskIsToldAsAFullDisk) {
     EXPECT_EQ(failure->message->text,
               "This lesson could not be installed: the disk is full. Do you want to retry?");
     EXPECT_NE(w.menu(), nullptr) << "still in the book menu";
+
+    // Retry on a disk that is still full tells the same cause again, not a lost connection.
+    w.answerYes();
+    ASSERT_TRUE(w.runUntil([&] { return w.popup("ActionPopup") == nullptr; }));
+    ASSERT_TRUE(w.runUntil([&] { return w.popup("ActionPopup") != nullptr; }));
+    failure = w.popup("ActionPopup");
+    EXPECT_EQ(failure->title->text, "Download failed");
+    EXPECT_EQ(failure->message->text,
+              "This lesson could not be installed: the disk is full. Do you want to retry?");
 }
 
 struct DeleteCase {
