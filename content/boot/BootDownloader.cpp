@@ -108,13 +108,13 @@ void BootDownloader::OnDownloadComplete(DownloadCompleteEvent&) {
 
 void BootDownloader::OnConnectionFailed(ConnectionFailedEvent& e) {
     const bool offline = e.offline || e.failures.empty();
-    halted = offline ? "no internet connection" : failureText(e, "The book's content");
+    halted = offline ? "no internet connection" : failureText(e, "The book's content", "The book's content");
     auto* popups = PopupManager::Instance();
     if (!popups) return;
     actionPopup = popups->popUp(
         "actionPopup2", offline ? "No internet connection found!" : "Download failed",
         offline ? "Probably a network error has occurred. Do you want to retry?"
-                : retryQuestion(e, "The book's content"),
+                : retryQuestion(e, "The book's content", "The book's content"),
         [this] { startRoutine(retry()); }, [] { ExitApp::quitApplication(); }, true);
     if (!actionPopup) return;
     if (auto* label = PopupWindow::labelOf(actionPopup->no.get())) label->setText("Exit");

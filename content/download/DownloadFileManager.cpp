@@ -377,16 +377,45 @@ void DownloadFileManager::endRun() {
     EventManager::Instance().Dispatch(connectionFailedEvent);
 }
 
-std::string DownloadFileManager::failureText(const ConnectionFailedEvent& e, const std::string& thisOne) {
-    if (e.failures.size() == 1) return thisOne + " could not be installed: " + e.failures.front().cause + ".";
+namespace {
+/// The failures grouped by cause, in the order the causes first came.
+std::vector<std::pair<std::string, std::vector<std::string>>>
+byCause(const std::vector<PackageFailure>& all) {
+    std::vector<std::pair<std::string, std::vector<std::string>>> groups;
+    for (const PackageFailure& f : all) {
+        auto it =
+            std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == f.cause; });
+        if (it == groups.end()) it = groups.insert(groups.end(), {f.cause, {}});
+        it->second.push_back(f.package);
+    }
+    return groups;
+}
+} // namespace
+
+std::string DownloadFileManager::failureText(const ConnectionFailedEvent& e, const std::string& one,
+                                             const std::string& several) {
+    if (e.failures.size() == 1) return one + " could not be installed: " + e.failures.front().cause + ".";
+    const auto groups = byCause(e.failures);
+    if (groups.size() == 1)
+        return (several.empty() ? std::to_string(e.failures.size()) + " packages" : several) +
+               " could not be installed: " + groups.front().first + ".";
+    // A line per cause, whatever the number of packages: a full disk fails every lesson of a book alike.
     std::string text = "These could not be installed:";
-    for (const PackageFailure& f : e.failures)
-        text += "\n" + f.package + ": " + f.cause;
+    for (const auto& [cause, names] : groups) {
+        text += "\n" + names.front();
+        if (names.size() == 2)
+            text += " and " + names.back();
+        else if (names.size() > 2)
+            text += " and " + std::to_string(names.size() - 1) + " more";
+        text += ": " + cause;
+    }
     return text;
 }
 
-std::string DownloadFileManager::retryQuestion(const ConnectionFailedEvent& e, const std::string& thisOne) {
-    return failureText(e, thisOne) + (e.failures.size() == 1 ? " " : "\n") + "Do you want to retry?";
+std::string DownloadFileManager::retryQuestion(const ConnectionFailedEvent& e, const std::string& one,
+                                               const std::string& several) {
+    const bool oneLine = e.failures.size() == 1 || byCause(e.failures).size() == 1;
+    return failureText(e, one, several) + (oneLine ? " " : "\n") + "Do you want to retry?";
 }
 
 void DownloadFileManager::sweepLeftovers(const std::string& folder) {

@@ -89,11 +89,15 @@ public:
     /// Begins downloading whatever in `files` is not yet installed, after a connection probe that does
     /// not block the frame loop.
     void startDownload();
-    /// The failures of a run in plain words: "<thisOne> could not be installed: the disk is full." for one
-    /// package, else one line per package ("Lesson 2: the server answered 404").
-    static std::string failureText(const ConnectionFailedEvent& e, const std::string& thisOne);
+    /// The failures of a run in plain words, short enough for a popup however many packages failed:
+    /// "<one> could not be installed: the disk is full." for one package, "<several> could not be ..." for
+    /// several that failed alike, else one line per cause naming its packages ("Lesson 2: the server
+    /// answered 404", "Lesson 3 and 5 more: the disk is full"). `several` empty: the count of packages.
+    static std::string failureText(const ConnectionFailedEvent& e, const std::string& one,
+                                   const std::string& several = {});
     /// failureText followed by "Do you want to retry?" (on a line of its own after a list).
-    static std::string retryQuestion(const ConnectionFailedEvent& e, const std::string& thisOne);
+    static std::string retryQuestion(const ConnectionFailedEvent& e, const std::string& one,
+                                     const std::string& several = {});
     /// At start: when no other process holds `folder`, removes what killed unpacks left there.
     static void sweepLeftovers(const std::string& folder);
     /// Stops a run at once (a signal, a quit): the bytes received so far are written and recorded, so the

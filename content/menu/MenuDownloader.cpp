@@ -73,7 +73,8 @@ void MenuDownloader::OnConnectionFailed(ConnectionFailedEvent& e) {
         "ActionPopup", offline ? "No internet connection found!" : "Download failed",
         offline
             ? "Probably a network error has occurred. Do you want to retry?"
-            : retryQuestion(e, files.size() == 1 ? std::string("This lesson") : e.failures.front().package),
+            : retryQuestion(e, files.size() == 1 ? std::string("This lesson") : e.failures.front().package,
+                            std::to_string(e.failures.size()) + " lessons"),
         [self] {
             if (self.alive()) self->startRoutine(self->retry());
         },
