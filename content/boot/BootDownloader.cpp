@@ -108,7 +108,10 @@ void BootDownloader::OnDownloadComplete(DownloadCompleteEvent&) {
 
 void BootDownloader::OnConnectionFailed(ConnectionFailedEvent& e) {
     const bool offline = e.offline || e.failures.empty();
-    halted = offline ? "no internet connection" : failureText(e, "The book's content", "The book's content");
+    halted = offline ? "no internet connection" : std::string();
+    if (!offline)
+        for (const PackageFailure& f : e.failures)
+            halted += (halted.empty() ? "" : "; ") + f.package + ": " + f.cause;
     auto* popups = PopupManager::Instance();
     if (!popups) return;
     actionPopup = popups->popUp(

@@ -90,7 +90,7 @@ TEST(Boot, ACorePackageThatFailsIsToldWithItsCauseNotAsALostConnection) {
     EXPECT_EQ(question->message->getText(), told + " Do you want to retry?");
     auto* boot = w.runtime.findComponent<BootDownloader>(rt::Inactive::Include);
     ASSERT_NE(boot, nullptr);
-    EXPECT_EQ(boot->halted, told) << "a run without a learner ends on the cause";
+    EXPECT_EQ(boot->halted, "Music: the server answered 404") << "a run without a learner ends on the cause";
     EXPECT_TRUE(std::filesystem::exists(w.data() / "Assets" / "bookmenu")) << "the other package installed";
 
     // Retry while the package is still missing: the same cause again.
