@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <regex>
 
+#include "content/download/DataFolderLock.h"
 #include "content/menu/DeletePackages.h"
 #include "content/menu/DownloadAllLessons.h"
 #include "content/menu/GroupDownloader.h"
@@ -379,6 +380,33 @@ TEST(DownloadAllLessons, WithEmbeddedContentTheLessonsWhoseFoldersExistAreReady)
     w.click(w.node("Canvas/Tabs/Group2"));
     EXPECT_EQ(w.clickableLessons(), "L0 L5 L7");
     EXPECT_TRUE(w.nginx->waitForLogEntries(1, 300).empty()) << "nothing asked of the server";
+}
+
+TEST(DeletePackages, NothingIsDeletedWhileAnotherDownloaderHoldsTheDataFolder) {
+    MenuWorld w;
+    w.preinstall({"L1", "L2", "L3"});
+    w.openBookMenu();
+    auto other = DataFolderLock::tryTake(w.data().string()); // as a `tetradio sync` would hold it
+    ASSERT_EQ(other.outcome, DataFolderLock::Outcome::Taken);
+
+    w.click(w.node("Canvas/Actions/DeleteGroup"));
+    w.answerYes();
+    w.h.runtime.frame();
+    for (const char* id : {"L1", "L2", "L3"}) {
+        EXPECT_TRUE(fs::exists(w.data() / id)) << id;
+        EXPECT_TRUE(w.storedRecord(id).isDownloaded) << id;
+    }
+    PopupWindow* notice = w.popup("NotifyPopup");
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->info->text, PackageDeleter::kBusyNotice);
+
+    // Once it has finished, the same question deletes.
+    other.lock.reset();
+    w.h.runtime.runFor(3.1);
+    w.click(w.node("Canvas/Actions/DeleteGroup"));
+    w.answerYes();
+    w.h.runtime.frame();
+    EXPECT_FALSE(fs::exists(w.data() / "L1"));
 }
 
 TEST(DeletePackages, LessonsThatShipWithTheApplicationAreNeverDeletedAndTheMenuSaysSo) {
