@@ -33,7 +33,7 @@ public:
         "The lessons that come with the application cannot be deleted.";
     /// Said instead of deleting while another Tetradio downloads into the data folder.
     static constexpr const char* kBusyNotice =
-        "Another Tetradio is downloading lessons. Please try again when it has finished.";
+        "Another Tetradio is downloading. Try again when it has finished.";
 
     /// The click sound, then the question (or, for embedded lessons, the notice above).
     void OnClick();
