@@ -40,6 +40,10 @@ void BootDownloader::openBookMenu() {
         halted = "no screen loader in the root scene", rt::logError("boot: ", halted);
 }
 
+std::vector<DownloadFileManager::ExpectedScene> BootDownloader::expectedScenes() const {
+    return {{kMenuBundle, "BookMenu"}}; // what openBookMenu opens
+}
+
 rt::Routine BootDownloader::watchBookMenu(rt::RoutineHandle opening) {
     co_await rt::waitRoutine(opening);
     if (!runtime().findScene("BookMenu")) bookMenuDamaged();

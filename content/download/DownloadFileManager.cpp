@@ -485,9 +485,12 @@ bool isStrongETag(const std::string& eTag) {
     return !eTag.empty() && !eTag.starts_with("W/");
 }
 
-/// What a package's folder must hold to replace an install: something at all, and every bundle file
-/// (no extension) at its top must open, manifest and all.
-rt::Result<void> checkPackageContent(const fs::path& unpackedRoot, const std::string& folder) {
+/// What a package's folder must hold to replace an install: something at all; every bundle file (no
+/// extension) at its top must open, manifest and all; and each bundle the screens will open from this
+/// folder must be there and hold its scene.
+template <class Expected>
+rt::Result<void> checkPackageContent(const fs::path& unpackedRoot, const std::string& folder,
+                                     const std::vector<Expected>& expected) {
     const fs::path dir = unpackedRoot / folder;
     std::error_code ec;
     bool anyFile = false;
@@ -502,6 +505,16 @@ rt::Result<void> checkPackageContent(const fs::path& unpackedRoot, const std::st
         if (auto bundle = rt::Bundle::open(it->path()); !bundle)
             return rt::fail("the bundle " + folder + "/" + it->path().filename().string() +
                             " does not open: " + bundle.error());
+    }
+    for (const auto& e : expected) {
+        const fs::path relative = fs::path(e.bundlePath).lexically_normal();
+        // Only what lies in this package's folder is this package's to hold.
+        if (relative.empty() || *relative.begin() != folder || e.bundlePath.find("..") != std::string::npos)
+            continue;
+        auto bundle = rt::Bundle::open(unpackedRoot / relative);
+        if (!bundle) return rt::fail("the bundle " + e.bundlePath + " does not open: " + bundle.error());
+        if (!e.sceneName.empty() && !(*bundle)->hasScene(e.sceneName))
+            return rt::fail("the bundle " + e.bundlePath + " holds no scene \"" + e.sceneName + "\"");
     }
     return {};
 }
@@ -706,8 +719,8 @@ rt::Routine DownloadFileManager::extractFile() {
         bool emptyContent = false;
         // Checked before it replaces anything: a package without usable content keeps the old install.
         job.start(filePath(), downloadPath(), downloadSettings().unpackLimits,
-                  [folder, &emptyContent](const fs::path& root) {
-                      auto checked = checkPackageContent(root, folder);
+                  [folder, expected = expectedScenes(), &emptyContent](const fs::path& root) {
+                      auto checked = checkPackageContent(root, folder, expected);
                       emptyContent = !checked;
                       return checked;
                   });
@@ -729,7 +742,8 @@ rt::Routine DownloadFileManager::extractFile() {
         // An older install that still opens stays in use; the package is reported all the same.
         currentDLC.isDownloaded = false;
         currentDLC.localFileSize = 0;
-        if (fs::is_directory(extractDir(), ec) && checkPackageContent(downloadPath(), folder)) {
+        if (fs::is_directory(extractDir(), ec) &&
+            checkPackageContent(downloadPath(), folder, expectedScenes())) {
             rt::logInfo(extractDir(), ": the install from before stays");
             currentDLC.isDownloaded = true;
             storeRecord();

@@ -137,6 +137,15 @@ protected:
     /// Another process (or downloader) holds the data folder: the run waits. Called once per wait.
     virtual void waitingForDataFolder(const std::string& message) { (void)message; }
 
+    /// A scene the screens will open from what this manager installs: its bundle, relative to the data
+    /// folder ("L1/lesson1"), and the scene's name. A package whose folder should hold such a bundle
+    /// replaces an install only when that bundle opens and holds the scene.
+    struct ExpectedScene {
+        std::string bundlePath;
+        std::string sceneName;
+    };
+    virtual std::vector<ExpectedScene> expectedScenes() const { return {}; }
+
     void onCreated() override;
     /// The runtime ends a component's routines when its node is hidden: the run stops there (the partial
     /// file stays and the next run resumes from it).
