@@ -47,6 +47,7 @@ struct BookCatalog {
     struct Lesson {
         std::string id; // the lesson id of its packages (the card's name when they name none)
         std::vector<DLC> files;
+        std::string bundlePath, sceneName; // what its button opens
     };
     /// In the order "download all" uses: the welcome lesson first, the groups' lessons, the holiday last.
     std::vector<Lesson> lessons;

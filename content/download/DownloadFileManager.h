@@ -88,6 +88,14 @@ public:
 
     /// Begins downloading whatever in `files` is not yet installed, after a connection probe that does
     /// not block the frame loop.
+    /// A scene the screens will open from what a manager installs: its bundle, relative to the data
+    /// folder ("L1/lesson1"), and the scene's name. A package whose folder should hold such a bundle
+    /// replaces an install only when that bundle opens and holds the scene.
+    struct ExpectedScene {
+        std::string bundlePath;
+        std::string sceneName;
+    };
+
     void startDownload();
     /// The failures of a run in plain words, short enough for a popup however many packages failed:
     /// "<one> could not be installed: the disk is full." for one package, "<several> could not be ..." for
@@ -137,13 +145,7 @@ protected:
     /// Another process (or downloader) holds the data folder: the run waits. Called once per wait.
     virtual void waitingForDataFolder(const std::string& message) { (void)message; }
 
-    /// A scene the screens will open from what this manager installs: its bundle, relative to the data
-    /// folder ("L1/lesson1"), and the scene's name. A package whose folder should hold such a bundle
-    /// replaces an install only when that bundle opens and holds the scene.
-    struct ExpectedScene {
-        std::string bundlePath;
-        std::string sceneName;
-    };
+    /// The scenes the screens will open from what this manager installs; see ExpectedScene.
     virtual std::vector<ExpectedScene> expectedScenes() const { return {}; }
 
     void onCreated() override;

@@ -26,12 +26,6 @@ std::string LessonDownloader::questionMessage() const {
     return "Do you want to download " + packageName() + "?";
 }
 
-std::vector<DownloadFileManager::ExpectedScene> LessonDownloader::expectedScenes() const {
-    // What openLesson opens once the download completes.
-    if (bundlePath.empty() || sceneName.empty()) return {};
-    return {{bundlePath, sceneName}};
-}
-
 void LessonDownloader::refreshButton() {
     bool ready = installed();
     if (auto* button = get<rt::Button>()) button->setInteractable(ready);

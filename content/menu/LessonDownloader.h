@@ -42,7 +42,6 @@ protected:
     std::string questionTitle() const override;
     std::string questionMessage() const override;
     void whenInstalled() override { openLesson(); }
-    std::vector<ExpectedScene> expectedScenes() const override;
 
     void onCreated() override;
     void onActivated() override;

@@ -191,28 +191,32 @@ TEST(LessonDownloader, AFullDiskIsToldAsAFullDisk) {
 }
 
 TEST(LessonDownloader, ALessonWhoseBundleLacksItsMenuIsNotInstalledAndTheInstallBeforeStays) {
-    MenuWorld w;
-    w.preinstall({"L3"});
-    w.serveLesson("L3"); // the lesson as it works now, in place
-    const std::string bundle = w.lesson("L3").bundlePath();
-    fs::copy_file(w.dir / "bundles" / bundle, w.data() / bundle);
-    const auto before = test::snapshot(w.data() / "L3");
-    DLC stale = w.storedRecord("L3"); // an update is offered: the stored record says it is not installed
-    stale.isDownloaded = false;
-    Storage::Instance().SaveData("L3.zip", stale);
-    w.serveLesson("L3", 0, "SomethingElse"); // its bundle opens, but not with the lesson menu
-    w.openBookMenu();
+    for (const bool all : {false, true}) {
+        SCOPED_TRACE(all ? "download all" : "the lesson's card");
+        MenuWorld w;
+        w.preinstall({"L3"});
+        w.serveLesson("L3"); // the lesson as it works now, in place
+        const std::string bundle = w.lesson("L3").bundlePath();
+        fs::copy_file(w.dir / "bundles" / bundle, w.data() / bundle);
+        const auto before = test::snapshot(w.data() / "L3");
+        DLC stale = w.storedRecord("L3"); // an update is offered: the stored record says it is not installed
+        stale.isDownloaded = false;
+        Storage::Instance().SaveData("L3.zip", stale);
+        if (all) w.serveAllLessons();
+        w.serveLesson("L3", 0, "SomethingElse"); // its bundle opens, but not with the lesson menu
+        w.openBookMenu();
 
-    w.click(w.card("L3"));
-    w.answerYes();
-    ASSERT_TRUE(w.runUntil([&] { return w.popup("ActionPopup") != nullptr; }));
-    EXPECT_EQ(
-        w.popup("ActionPopup")->message->text,
-        "This lesson could not be installed: the package is broken (it holds no usable content). Do you "
-        "want to retry?");
-    EXPECT_EQ(test::snapshot(w.data() / "L3"), before) << "the lesson that opens stays as it was";
-    EXPECT_TRUE(w.storedRecord("L3").isDownloaded) << "and in use";
-    EXPECT_NE(w.menu(), nullptr) << "still in the book menu";
+        w.click(all ? w.node("Canvas/Actions/DownloadAll") : w.card("L3"));
+        w.answerYes();
+        ASSERT_TRUE(w.runUntil([&] { return w.popup("ActionPopup") != nullptr; }));
+        EXPECT_EQ(w.popup("ActionPopup")->message->text,
+                  (all ? stale.name : std::string("This lesson")) +
+                      " could not be installed: the package is broken (it holds no usable content). Do you "
+                      "want to retry?");
+        EXPECT_EQ(test::snapshot(w.data() / "L3"), before) << "the lesson that opens stays as it was";
+        EXPECT_TRUE(w.storedRecord("L3").isDownloaded) << "and in use";
+        EXPECT_NE(w.menu(), nullptr) << "still in the book menu";
+    }
 }
 
 struct DeleteCase {

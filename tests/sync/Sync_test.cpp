@@ -26,6 +26,7 @@
 #include "tests/support/Nginx.h"
 #include "tests/support/SmallDisk.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/ZipFixtures.h"
 
 namespace fs = std::filesystem;
 
@@ -258,23 +259,33 @@ TEST_F(Sync, AnUnreachableServerIsAClearErrorAndANonZeroExit) {
 }
 
 TEST_F(Sync, LessonsThatFailAreEachNamedWithTheirCauseAndTheOthersInstall) {
-    // A copy of the served book with lesson 2 missing and lesson 3 spoilt.
+    // A copy of the served book with lesson 2 missing, lesson 3 spoilt, and lesson 4 holding a bundle that
+    // opens but not as the lesson's menu.
     const fs::path served = dir / "served";
     fs::copy(kBookOut / "server", served, fs::copy_options::recursive);
     const fs::path lessons = served / "Android" / "sample";
     fs::remove(lessons / "L2.zip");
     test::writeFile(lessons / "L3.zip", "PK\x03\x04 not an archive");
+    fs::remove(lessons / "L4.zip");
+    test::makeZip(lessons / "L4.zip",
+                  {{"L4/", "", test::ZipEntry::Kind::Folder},
+                   {"L4/lesson4", test::readFile(kBookOut / "embedded/Assets/bookmenu")}});
     nginx = std::make_unique<test::NginxServer>(served);
     config.URLConnect = nginx->baseUrl() + "lookup";
     config.probeURL = nginx->filesUrl() + "Android/sample/update-info.txt";
 
-    Outcome o = sync({.group = 1});
+    Outcome o = sync({.lessons = {"L1", "L2", "L3", "L4"}});
     EXPECT_EQ(o.status, SyncFailed);
     EXPECT_NE(o.out.find("installed Lesson 1: At school"), std::string::npos) << o.out;
     EXPECT_NE(o.err.find("tetradio sync: Lesson 2: Animals: the server answered 404\n"), std::string::npos)
         << o.err;
-    EXPECT_NE(o.err.find(": the package is broken\n"), std::string::npos) << o.err;
-    EXPECT_NE(o.err.find("2 packages could not be installed"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("tetradio sync: Lesson 3: Food: the package is broken\n"), std::string::npos)
+        << o.err;
+    EXPECT_NE(o.err.find("tetradio sync: Lesson 4: My family: the package is broken (it holds no usable "
+                         "content)\n"),
+              std::string::npos)
+        << o.err;
+    EXPECT_NE(o.err.find("3 packages could not be installed"), std::string::npos) << o.err;
     EXPECT_EQ(o.err.find("cannot reach the content server"), std::string::npos)
         << "not told as a lost connection";
     EXPECT_EQ(readyOnes(readyAtStart()), "L1");
