@@ -244,27 +244,28 @@ protected:
     std::vector<ExpectedScene> expectedScenes() const override { return scenes; }
 };
 
-// Set by SIGINT and SIGTERM; the run loop stops at its next frame.
+// Set by the signals InterruptGuard catches; the run loop stops at its next frame.
 volatile std::sig_atomic_t g_interrupted = 0;
 extern "C" void onInterrupt(int) {
     g_interrupted = 1;
 }
 
-/// SIGINT and SIGTERM stop the run cleanly while it lasts; the handlers before are restored after.
+/// SIGINT, SIGTERM and SIGHUP (the terminal of a remote session closed) stop the run cleanly while it
+/// lasts; the handlers before are restored after.
 struct InterruptGuard {
-    struct sigaction oldInt {
-    }, oldTerm{};
+    static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+    struct sigaction old[std::size(kSignals)] = {};
     InterruptGuard() {
         g_interrupted = 0;
         struct sigaction sa {};
         sa.sa_handler = onInterrupt;
         sigemptyset(&sa.sa_mask);
-        ::sigaction(SIGINT, &sa, &oldInt);
-        ::sigaction(SIGTERM, &sa, &oldTerm);
+        for (size_t i = 0; i < std::size(kSignals); ++i)
+            ::sigaction(kSignals[i], &sa, &old[i]);
     }
     ~InterruptGuard() {
-        ::sigaction(SIGINT, &oldInt, nullptr);
-        ::sigaction(SIGTERM, &oldTerm, nullptr);
+        for (size_t i = 0; i < std::size(kSignals); ++i)
+            ::sigaction(kSignals[i], &old[i], nullptr);
     }
 };
 

@@ -4,6 +4,7 @@
 #include "core/storage/StorageRecords.h"
 
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -148,6 +149,13 @@ protected:
         return WEXITSTATUS(raw);
     }
     std::string output(const std::string& name) const { return test::readFile(dir / name); }
+    /// Polls `done` for at most 20 real seconds.
+    static bool waitUntil(const std::function<bool()>& done) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return done();
+    }
 
     /// Package GETs nginx served, in order ("Assets", "L1", ...).
     std::vector<std::string> packageGets(size_t expected = 0) const { return nginx->packageGets(expected); }
@@ -291,26 +299,32 @@ TEST_F(Sync, LessonsThatFailAreEachNamedWithTheirCauseAndTheOthersInstall) {
     EXPECT_EQ(readyOnes(readyAtStart()), "L1");
 }
 
-TEST_F(Sync, ATerminatedSyncKeepsWhatItReceivedAndTheNextOneGoesOnFromThere) {
+TEST_F(Sync, AnInterruptedSyncKeepsWhatItReceivedAndTheNextOneGoesOnFromThere) {
     test::FaultProxy proxy(nginx->port());
-    // The first package's answer stops after 100000 bytes: less than one write block, which a killed
-    // process used to lose.
-    proxy.setFaults({.stallAfterBodyBytes = 100000});
     const fs::path bookFile = writeBookFile(proxy.baseUrl());
-    const pid_t child = startSync(bookFile, "first", {"--lesson", "L1"});
-    ASSERT_GT(child, 0);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (proxy.responseBodyBytes() < 100000 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::seconds(1)); // for the bytes to reach the process
-    kill(child, SIGTERM);
-    EXPECT_EQ(exitStatus(child), int(SyncInterrupted)) << "stopped cleanly, not ended by the signal";
-    EXPECT_NE(output("first.err").find("interrupted"), std::string::npos) << output("first.err");
     const fs::path partial = data() / "Assets.zip";
-    ASSERT_TRUE(fs::exists(partial));
-    const auto kept = fs::file_size(partial);
-    EXPECT_GT(kept, 0u) << "the bytes received are on the disk";
-    EXPECT_LE(kept, 100000u);
+    const auto whole = fs::file_size(kBookOut / "server" / "Android" / "sample" / "Assets.zip");
+    uintmax_t kept = 0;
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        std::error_code ec;
+        fs::remove(partial, ec);
+        // The first package's answer stops short; the progress line at a quarter says the process holds
+        // that much, more than the two whole write blocks it has written: the rest is in its buffer.
+        proxy.setFaults({.stallAfterBodyBytes = int64_t(whole / 4 + 100000)});
+        const std::string run = "signal" + std::to_string(signal);
+        const pid_t child = startSync(bookFile, run, {"--lesson", "L1"});
+        ASSERT_GT(child, 0);
+        EXPECT_TRUE(waitUntil([&] { return output(run + ".out").find(": 25 %") != std::string::npos; }))
+            << output(run + ".out");
+        kill(child, signal);
+        EXPECT_EQ(exitStatus(child), int(SyncInterrupted)) << "stopped cleanly, not ended by the signal";
+        EXPECT_NE(output(run + ".err").find("interrupted"), std::string::npos) << output(run + ".err");
+        ASSERT_TRUE(fs::exists(partial));
+        kept = fs::file_size(partial);
+        EXPECT_GE(kept, whole / 4) << "every byte received is on the disk";
+        EXPECT_LE(kept, whole / 4 + 100000);
+    }
 
     // The next sync asks only for the rest.
     proxy.clearFaults();
@@ -331,16 +345,10 @@ TEST_F(Sync, TwoSyncsOnOneDataFolderFetchEachPackageOnceAndBothSucceed) {
     const fs::path bookFile = writeBookFile(proxy.baseUrl());
     const pid_t first = startSync(bookFile, "a", {"--lesson", "L1"});
     ASSERT_GT(first, 0);
-    auto waitFor = [](const std::function<bool()>& done) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        return done();
-    };
-    ASSERT_TRUE(waitFor([&] { return proxy.responseBodyBytes() >= 100000; }));
+    ASSERT_TRUE(waitUntil([&] { return proxy.responseBodyBytes() >= 100000; }));
     const pid_t second = startSync(bookFile, "b", {"--lesson", "L1"});
     ASSERT_GT(second, 0);
-    EXPECT_TRUE(waitFor([&] {
+    EXPECT_TRUE(waitUntil([&] {
         return output("b.out").find("waiting for it to finish") != std::string::npos;
     })) << output("b.out")
         << output("b.err");
@@ -351,7 +359,7 @@ TEST_F(Sync, TwoSyncsOnOneDataFolderFetchEachPackageOnceAndBothSucceed) {
     EXPECT_NE(output("a.out").find("installed Lesson 1"), std::string::npos) << output("a.out");
     EXPECT_NE(output("b.out").find("is installed"), std::string::npos) << output("b.out");
     std::map<std::string, int> gets;
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(waitUntil([&] {
         gets.clear();
         for (const std::string& p : packageGets())
             ++gets[p];
