@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
     if (cmd->sync) {
         // The terminal shows the progress; the details go to the log file only.
         rt::setLogToStderr(false);
-        SyncRequest request{cmd->syncAll, cmd->syncGroup, cmd->syncLessons, cmd->syncDelete};
+        SyncRequest request{cmd->syncAll, cmd->syncGroup, cmd->syncLessons, cmd->syncDelete, cmd->syncUpdate};
         SyncOutput output{std::cout, std::cerr, isatty(STDOUT_FILENO) != 0};
         int status = runSync(*config, cmd->dataDir, request, output);
         if (status == SyncFailed)

@@ -24,6 +24,8 @@
 #include "content/menu/GroupButton.h"
 #include "content/menu/LessonDownloader.h"
 #include "content/menu/MenuPackages.h"
+#include "content/update/UpdateDownloader.h"
+#include "content/update/UpdateManager.h"
 #include "core/storage/Storage.h"
 #include "runtime/archive/Unzip.h"
 #include "runtime/base/Log.h"
@@ -269,6 +271,17 @@ struct InterruptGuard {
     }
 };
 
+/// The update downloader with its callbacks forwarded to the report instead of popups.
+class SyncUpdater : public UpdateDownloader {
+public:
+    ProgressReport* report = nullptr;
+    bool failed = false;
+    void OnDownloadStart(DownloadStartEvent& e) override { report->started(e.fileName); }
+    void OnDownloadProgress(DownloadProgressEvent& e) override { report->progress(e.progress); }
+    void OnDownloadComplete(DownloadCompleteEvent& e) override { report->completed(e.fileName); }
+    void OnConnectionFailed(ConnectionFailedEvent&) override { failed = true; }
+};
+
 // ---- 3. The run ----
 
 /// Unloads everything (the bookkeeping stores its lists there) whichever way the run ends.
@@ -398,6 +411,54 @@ public:
         return nullptr;
     }
 
+    /// Checks the installed packages for updates and applies what it finds.
+    int update() {
+        auto node = std::make_unique<rt::Node>("Updates");
+        node->setActive(false); // configured first, alive below
+        auto& checker = node->add<UpdateManager>();
+        auto& updater = node->add<SyncUpdater>();
+        updater.updateManager = &checker;
+        updater.askFirst = false;
+        updater.restartAfter = false;
+        updater.report = &m_report;
+        rt::Node* n = &m_runtime.rootScene().adoptRoot(std::move(node));
+        rt::LogCapture log;
+        n->setActive(true);
+        m_runtime.frame(); // the check starts before its first frame
+        if (checker.remoteURL.empty()) {
+            m_o.err << "tetradio sync: the book names no update information (updateInfoURL)\n";
+            return SyncBadRequest;
+        }
+        if (!checker.isChecking()) {
+            m_o.err << "tetradio sync: cannot reach the content server: " << failureReason(log.text())
+                    << "\n";
+            return SyncFailed;
+        }
+        m_o.out << "checking the installed packages for updates\n" << std::flush;
+        if (!runUntil([&] { return !checker.isChecking(); })) return SyncFailed;
+        if (!checker.checkDone) {
+            m_o.err << "tetradio sync: the update check did not finish: "
+                    << lastLine(log.text(), "update check") << "\n";
+            return SyncFailed;
+        }
+        if (checker.updates.empty()) {
+            m_o.out << "everything installed is up to date\n";
+            return SyncDone;
+        }
+        m_o.out << "updates: " << UpdateDownloader::namesOf(checker.updates) << "\n" << std::flush;
+        const std::vector<DLC> wanted = checker.updates;
+        m_report.begin(wanted, int(wanted.size()));
+        updater.applyUpdates();
+        const bool finished = runUntil([&] { return !updater.applying(); });
+        m_report.endLine();
+        if (!finished || !updater.applied()) {
+            m_o.err << "tetradio sync: the update did not finish: " << failureReason(log.text()) << "\n";
+            return SyncFailed;
+        }
+        m_o.out << "done: every update is installed\n";
+        return SyncDone;
+    }
+
     bool remove(std::vector<DLC> packages) {
         auto lock = lockDataFolder();
         if (!lock) return false;
@@ -413,6 +474,26 @@ public:
     }
 
 private:
+    /// Runs frames until `done` (true) or the deadline passes (false).
+    bool runUntil(const std::function<bool()>& done) {
+        for (int frames = 0; !done(); ++frames) {
+            if (std::chrono::steady_clock::now() > m_deadline) {
+                m_o.err << "tetradio sync: gave up after " << int(m_o.wallSeconds) << " s\n";
+                return false;
+            }
+            rt::net::defaultClient().waitForActivity(2);
+            m_runtime.frame();
+        }
+        return true;
+    }
+    static std::string lastLine(const std::string& log, const std::string& containing) {
+        std::string found = "no answer";
+        std::istringstream in(log);
+        for (std::string line; std::getline(in, line);)
+            if (line.find(containing) != std::string::npos) found = line;
+        return found;
+    }
+
     SyncOutput& m_o;
     ProgressReport m_report;
     std::chrono::steady_clock::time_point m_deadline;
@@ -428,9 +509,11 @@ int runSync(const BookConfig& config, const std::string& dataDirOverride, const 
         output.err << "tetradio sync: " << why << "\n";
         return int(SyncBadRequest);
     };
-    const int kinds = int(request.all) + int(request.group != 0) + int(!request.lessons.empty());
-    if (kinds == 0) return refuse("say what to sync: --all, --group N or --lesson ID");
-    if (kinds > 1) return refuse("--all, --group and --lesson go one at a time");
+    const int kinds =
+        int(request.all) + int(request.group != 0) + int(!request.lessons.empty()) + int(request.update);
+    if (kinds == 0) return refuse("say what to sync: --all, --group N, --lesson ID or --update");
+    if (kinds > 1) return refuse("--all, --group, --lesson and --update go one at a time");
+    if (request.update && request.remove) return refuse("--update downloads; it does not go with --delete");
     if (config.EMBEDDED_ASSETS)
         return refuse("this book's content ships with the application (EMBEDDED_ASSETS): there is nothing to "
                       "download or delete; use a configuration that names a content server (--book FILE)");
@@ -447,6 +530,12 @@ int runSync(const BookConfig& config, const std::string& dataDirOverride, const 
     Shutdown shutdown{run.runtime()};
     output.out << "data folder: " << run.dataFolder() << "\n";
     DownloadFileManager::sweepLeftovers(run.dataFolder());
+
+    if (request.update) {
+        if (!run.installed(config.corePackages))
+            return refuse("the book is not installed yet, so there is nothing to update");
+        return run.update();
+    }
 
     // The lessons are listed by the book menu, which comes with the core packages.
     if (!run.installed(config.corePackages)) {

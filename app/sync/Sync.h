@@ -23,6 +23,7 @@ struct SyncRequest {
     int group = 0;                    // 0: no group asked for
     std::vector<std::string> lessons; // lesson ids, as the book menu's packages name them
     bool remove = false;              // delete instead of download
+    bool update = false;              // check the installed packages for updates and apply them
 };
 
 struct SyncOutput {

@@ -308,6 +308,7 @@ rt::Routine DownloadFileManager::fileDownload() {
         currentDLC = files[index];
         if (!samePackage) {
             failuresWithoutProgress = statusFailures = unpackFailures = 0;
+            recordBefore = currentDLC;
         }
         // Installed packages are passed by without a request: a HEAD would overwrite the ETag that the
         // update check compares against.
@@ -745,6 +746,9 @@ rt::Routine DownloadFileManager::extractFile() {
         if (fs::is_directory(extractDir(), ec) &&
             checkPackageContent(downloadPath(), folder, expectedScenes())) {
             rt::logInfo(extractDir(), ": the install from before stays");
+            // Its record keeps describing it, so an update check still sees the server's version as new.
+            currentDLC.remoteETag = recordBefore.remoteETag;
+            currentDLC.remoteFileSize = recordBefore.remoteFileSize;
             currentDLC.isDownloaded = true;
             storeRecord();
             failRun("the new package failed to install: " + why, cause);

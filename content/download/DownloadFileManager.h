@@ -179,6 +179,7 @@ private:
     std::string failureCause;
     bool failureOffline = false;
     std::string remoteLastModified; // of the last HEAD answer
+    DLC recordBefore;               // the package's record as the run found it
     int failuresWithoutProgress = 0;
     int statusFailures = 0;
     int unpackFailures = 0;

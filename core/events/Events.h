@@ -18,11 +18,15 @@ class Node;
 using NodeRef = rt::Ref<rt::Node>;
 
 // --- the activity frame ---
+// `postponed` is set by the engine when its board is still moving: the request is carried out (knobs
+// included) once the board rests, so the strip leaves the knobs alone for now.
 struct CheckEvent : CustomEvent {
     NodeRef targetButton;
+    bool postponed = false;
 };
 struct RestartEvent : CustomEvent {
     NodeRef targetButton;
+    bool postponed = false;
 };
 struct UpdateScoreEvent : CustomEvent {
     int score = 0;

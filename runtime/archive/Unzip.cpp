@@ -137,15 +137,6 @@ Result<Plan> makePlan(zip_t* za, const fs::path& archive, uint64_t archiveBytes,
         return fail(
             concat(archive.string(), ": ", count, " entries, more than the limit of ", limits.maxEntries));
 
-    auto raw = readRawEntryNames(archive);
-    if (!raw) return fail(raw.error());
-    if (raw->size() != uint64_t(count))
-        return fail(concat(archive.string(), ": inconsistent central directory (", raw->size(), " names for ",
-                           count, " entries)"));
-    for (const std::string& name : *raw)
-        if (name.find('\0') != std::string::npos)
-            return refuse(name.substr(0, name.find('\0')), "NUL byte in name");
-
     Plan plan;
     std::unordered_set<std::string> seenFiles;
     for (zip_uint64_t i = 0; i < zip_uint64_t(count); ++i) {
@@ -429,10 +420,13 @@ Result<UnpackStats> unpackZip(const fs::path& archive, const fs::path& destDir, 
 
     uint64_t archiveBytes = fs::file_size(archive, ec);
     if (ec) return failed(concat(archive.string(), ": ", ec.message()));
-    auto za = openArchive(archive);
-    if (!za) return failed(za.error());
-    auto plan = makePlan(za->get(), archive, archiveBytes, limits);
-    za->reset();
+    // The plan is made on a handle that passed the consistency and name checks; the workers' own
+    // handles read the same file after it.
+    auto checked = openCheckedZip(archive);
+    if (!checked) return failed(concat(archive.string(), ": ", checked.error()));
+    ZipHandle za(*checked);
+    auto plan = makePlan(za.get(), archive, archiveBytes, limits);
+    za.reset();
     if (!plan) return failed(plan.error());
 
     if (!fs::is_directory(destDir, ec)) {

@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "runtime/base/Log.h"
+#include "runtime/render/PictureDecoding.h"
 
 namespace rt {
 
@@ -27,6 +28,7 @@ bool Shell::displayAvailable() {
 }
 
 Result<std::unique_ptr<Shell>> Shell::create(const ShellOptions& options) {
+    initPictureDecoders(); // before bundle openings decode pictures on threads of their own
     bool headless = options.mode == ShellOptions::Mode::Headless;
     if (options.mode == ShellOptions::Mode::Auto && !displayAvailable()) {
         logInfo("shell: no display; running headless at ", options.width, "x", options.height);

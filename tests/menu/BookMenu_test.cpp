@@ -438,6 +438,28 @@ TEST(DeletePackages, NothingIsDeletedWhileAnotherDownloaderHoldsTheDataFolder) {
     EXPECT_FALSE(fs::exists(w.data() / "L1"));
 }
 
+TEST(GroupButton, TheOpenGroupsTabLooksOpenWhateverIsTappedAfterwards) {
+    MenuWorld w;
+    w.openBookMenu();
+    auto looksOpen = [&](const char* tab) {
+        rt::Node& n = w.node(std::string("Canvas/Tabs/") + tab);
+        auto* face = n.get<rt::Image>();
+        const GroupButton* g = n.get<GroupButton>();
+        EXPECT_EQ(face->tint, rt::Color::white()) << tab << " is tinted as if pressed or selected";
+        return face->color == g->openColor;
+    };
+    EXPECT_TRUE(looksOpen("Group1"));
+    EXPECT_FALSE(looksOpen("Group2"));
+    w.click(w.node("Canvas/Tabs/Group2"));
+    w.h.runtime.runFrames(2);
+    EXPECT_TRUE(looksOpen("Group2"));
+    EXPECT_FALSE(looksOpen("Group1"));
+    w.click(w.node("Canvas/Hint")); // a tap anywhere else
+    w.h.runtime.runFrames(2);
+    EXPECT_TRUE(looksOpen("Group2"));
+    EXPECT_FALSE(looksOpen("Group1"));
+}
+
 TEST(DeletePackages, LessonsThatShipWithTheApplicationAreNeverDeletedAndTheMenuSaysSo) {
     for (const char* control : {"DeleteGroup", "DeleteAll"}) {
         SCOPED_TRACE(control);
