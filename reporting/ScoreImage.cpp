@@ -151,7 +151,8 @@ void SaveScreenshot::onDeactivated() {
 }
 
 void SaveScreenshot::OnClick() {
-    if (m_busy) return;
+    // A second tap while the picture is made, or while its notice still shows, is the same request.
+    if (m_busy || notifyPopup.alive()) return;
     SaveLoadManager* saves = SaveLoadManager::Instance();
     screenShotName = screenshotNameFor(saves ? saves->lessonTitle : std::string());
     auto folder = desktopFolder();

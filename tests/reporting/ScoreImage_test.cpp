@@ -71,6 +71,7 @@ TEST(ScorePictures, PrintingTwiceAndSavingTwiceEachWriteAPictureOfTheScore) {
     auto diff = rt::compareImages(first, screen, 24);
     EXPECT_LT(diff.pixelsOver, 1280 * 720 / 100) << "differs in " << diff.pixelsOver << " pixels";
     EXPECT_LT(rt::compareImages(first, second, 24).pixelsOver, 1280 * 720 / 100);
+    EXPECT_FALSE(fs::exists(desktop / "At school (3).png")) << "a double tap saves once";
 }
 
 TEST(ScorePictures, APrintNoPrinterTakesSaysSoAndKeepsThePicture) {
