@@ -19,18 +19,22 @@
 #include "lessons/results/Results.h"
 #include "lessons/setup/SetupComponents.h"
 #include "reporting/SendMail.h"
+#include "runtime/anim/Animator.h"
 #include "runtime/audio/AudioSource.h"
 #include "runtime/input/EventSystem.h"
 #include "runtime/net/DefaultClient.h"
+#include "runtime/scene/Fields.h"
 #include "runtime/ui/UiComponents.h"
 #include "settings/connection/ConnectionHandler.h"
 #include "settings/connection/DBConnectionManager.h"
 #include "settings/main/MainSettings.h"
+#include "vocabulary/VocabularyComponents.h"
 
 void registerAllComponents() {
     rt::registerUiComponents();
     rt::registerInputComponents();
     rt::registerAudioComponents();
+    rt::registerAnimComponents();
     registerSettingsComponents();
     registerConnectionComponents();
     registerSaveLoadComponents();
@@ -49,6 +53,7 @@ void registerAllComponents() {
     registerMChoiceComponents();
     registerUnscrambleComponents();
     registerWordSearchComponents();
+    registerVocabularyComponents();
     rt::registerComponent<PrefabContainer>("PrefabContainer");
     rt::registerComponent<AssetBundleLoader>("AssetBundleLoader");
 }

@@ -11,6 +11,7 @@
 #include "core/popups/PopupManager.h"
 #include "runtime/base/Log.h"
 #include "runtime/base/Platform.h"
+#include "runtime/scene/Fields.h"
 #include "runtime/scene/Runtime.h"
 #include "runtime/ui/Button.h"
 #include "settings/main/MainSettings.h"

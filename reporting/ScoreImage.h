@@ -9,10 +9,11 @@
 
 #include "reporting/ScoreCapture.h"
 #include "runtime/audio/AudioClip.h"
+#include "runtime/scene/Asset.h"
 #include "runtime/scene/Component.h"
-#include "runtime/scene/Fields.h"
 #include "runtime/scene/Object.h"
 #include "runtime/scene/Routine.h"
+#include "runtime/scene/TypeRegistry.h"
 #include "runtime/ui/Sprite.h"
 
 class PopupWindow;

@@ -16,6 +16,7 @@
 #include "runtime/base/JsonFields.h"
 #include "runtime/base/Log.h"
 #include "runtime/net/DefaultClient.h"
+#include "runtime/scene/Fields.h"
 #include "runtime/scene/Runtime.h"
 #include "runtime/scene/TypeRegistry.h"
 #include "runtime/ui/Button.h"

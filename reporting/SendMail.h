@@ -15,9 +15,9 @@
 
 #include "lessons/results/Results.h"
 #include "runtime/scene/Component.h"
-#include "runtime/scene/Fields.h"
 #include "runtime/scene/Object.h"
 #include "runtime/scene/Routine.h"
+#include "runtime/scene/TypeRegistry.h"
 #include "runtime/ui/InputField.h"
 
 class PopupWindow;

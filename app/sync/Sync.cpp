@@ -8,12 +8,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csignal>
+#include <cstring>
 #include <functional>
 #include <iomanip>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "app/RootScene.h"
+#include "content/download/DataFolderLock.h"
 #include "content/download/DownloadCallbacks.h"
 #include "content/download/DownloadFileManager.h"
 #include "content/menu/DeletePackages.h"
@@ -22,6 +26,8 @@
 #include "content/menu/MenuPackages.h"
 #include "content/update/UpdateDownloader.h"
 #include "content/update/UpdateManager.h"
+#include "core/storage/Storage.h"
+#include "runtime/archive/Unzip.h"
 #include "runtime/base/Log.h"
 #include "runtime/bundle/Bundle.h"
 #include "runtime/net/DefaultClient.h"
@@ -218,13 +224,48 @@ class SyncDownloader : public DownloadFileManager,
                        public IConnectionFailed {
 public:
     ProgressReport* report = nullptr;
+    SyncOutput* output = nullptr;
     bool failed = false;
+    ConnectionFailedEvent failure;
 
     bool busy() const { return isBusy; }
     void OnDownloadStart(DownloadStartEvent& e) override { report->started(e.fileName); }
     void OnDownloadProgress(DownloadProgressEvent& e) override { report->progress(e.progress); }
     void OnDownloadComplete(DownloadCompleteEvent& e) override { report->completed(e.fileName); }
-    void OnConnectionFailed(ConnectionFailedEvent&) override { failed = true; }
+    void OnConnectionFailed(ConnectionFailedEvent& e) override {
+        failed = true;
+        failure = e;
+    }
+
+protected:
+    void waitingForDataFolder(const std::string& message) override {
+        report->endLine();
+        output->out << message << "\n" << std::flush;
+    }
+};
+
+// Set by SIGINT and SIGTERM; the run loop stops at its next frame.
+volatile std::sig_atomic_t g_interrupted = 0;
+extern "C" void onInterrupt(int) {
+    g_interrupted = 1;
+}
+
+/// SIGINT and SIGTERM stop the run cleanly while it lasts; the handlers before are restored after.
+struct InterruptGuard {
+    struct sigaction oldInt {
+    }, oldTerm{};
+    InterruptGuard() {
+        g_interrupted = 0;
+        struct sigaction sa {};
+        sa.sa_handler = onInterrupt;
+        sigemptyset(&sa.sa_mask);
+        ::sigaction(SIGINT, &sa, &oldInt);
+        ::sigaction(SIGTERM, &sa, &oldTerm);
+    }
+    ~InterruptGuard() {
+        ::sigaction(SIGINT, &oldInt, nullptr);
+        ::sigaction(SIGTERM, &oldTerm, nullptr);
+    }
 };
 
 /// The update downloader with its callbacks forwarded to the report instead of popups.
@@ -275,6 +316,7 @@ public:
         auto node = std::make_unique<rt::Node>("Sync");
         m_downloader = &node->add<SyncDownloader>();
         m_downloader->report = &m_report;
+        m_downloader->output = &o;
         m_runtime.rootScene().adoptRoot(std::move(node));
         m_runtime.frame();
     }
@@ -293,28 +335,72 @@ public:
                                  [](const DLC& d) { return !d.isDownloaded; }));
     }
 
-    /// Downloads what of `packages` is missing; false (with the reason said) when it did not finish.
-    bool download(const std::vector<DLC>& packages) {
-        if (installed(packages)) return true;
+    /// Downloads what of `packages` is missing; the status says how it went, and each package that
+    /// failed is named with its cause.
+    int download(const std::vector<DLC>& packages) {
+        if (installed(packages)) return SyncDone;
         m_report.begin(packages, missingCount());
         rt::LogCapture log;
         m_downloader->failed = false;
         m_downloader->startDownload();
         bool timedOut = false;
         for (int frames = 0; !m_downloader->failed && (frames == 0 || m_downloader->busy()); ++frames) {
+            if (g_interrupted) {
+                m_downloader->interruptRun();
+                m_report.endLine();
+                m_o.err << "tetradio sync: interrupted; what was received so far is kept, and the next sync "
+                           "goes on from there\n";
+                return SyncInterrupted;
+            }
             if (std::chrono::steady_clock::now() > m_deadline) {
                 timedOut = true;
                 break;
             }
-            rt::net::defaultClient().waitForActivity(2);
+            // Waits for the network are real seconds: with nothing in flight a frame sleeps a moment
+            // instead of spinning.
+            if (rt::net::defaultClient().activeCount() > 0)
+                rt::net::defaultClient().waitForActivity(2);
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             m_runtime.frame();
         }
         m_report.endLine();
-        if (!timedOut && !m_downloader->failed && m_downloader->isReady()) return true;
-        const std::string why = timedOut ? "gave up after " + std::to_string(int(m_o.wallSeconds)) + " s"
-                                         : failureReason(log.text());
-        m_o.err << "tetradio sync: cannot reach the content server: " << why << "\n";
-        return false;
+        if (!timedOut && !m_downloader->failed && m_downloader->isReady()) return SyncDone;
+        const ConnectionFailedEvent& f = m_downloader->failure;
+        if (timedOut) {
+            m_downloader->interruptRun();
+            m_o.err << "tetradio sync: gave up after " << int(m_o.wallSeconds) << " s\n";
+        } else if (!m_downloader->failed || f.offline) {
+            m_o.err << "tetradio sync: cannot reach the content server: " << failureReason(log.text())
+                    << "\n";
+        }
+        if (m_downloader->failed)
+            for (const PackageFailure& p : f.failures)
+                m_o.err << "tetradio sync: " << p.package << ": " << p.cause << "\n";
+        if (m_downloader->failed && !f.offline)
+            m_o.err << "tetradio sync: " << f.failures.size() << " package"
+                    << (f.failures.size() == 1 ? "" : "s") << " could not be installed\n";
+        return SyncFailed;
+    }
+
+    /// Waits for the data folder's lock (saying so once); false when interrupted or the folder is unusable.
+    std::unique_ptr<DataFolderLock> lockDataFolder() {
+        bool said = false;
+        while (!g_interrupted) {
+            auto attempt = DataFolderLock::tryTake(dataFolder());
+            if (attempt.outcome == DataFolderLock::Outcome::Taken) return std::move(attempt.lock);
+            if (attempt.outcome == DataFolderLock::Outcome::Failed) {
+                m_o.err << "tetradio sync: the data folder " << dataFolder()
+                        << " cannot be used: " << std::strerror(attempt.error) << "\n";
+                return nullptr;
+            }
+            if (!said)
+                m_o.out << "another Tetradio is using " << dataFolder() << "; waiting for it to finish\n"
+                        << std::flush;
+            said = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+        return nullptr;
     }
 
     /// Checks the installed packages for updates and applies what it finds.
@@ -365,7 +451,10 @@ public:
         return SyncDone;
     }
 
-    void remove(std::vector<DLC> packages) {
+    bool remove(std::vector<DLC> packages) {
+        auto lock = lockDataFolder();
+        if (!lock) return false;
+        rt::archive::sweepStagingFolders(dataFolder());
         m_downloader->files = packages;
         m_downloader->isReady(); // refreshes each record, so the report can tell what was installed
         const std::vector<DLC> before = m_downloader->files;
@@ -373,6 +462,7 @@ public:
         for (const DLC& d : before)
             m_o.out << (d.isDownloaded ? "deleted " : "was not installed: ")
                     << (d.name.empty() ? d.id : d.name) << "\n";
+        return true;
     }
 
 private:
@@ -420,9 +510,18 @@ int runSync(const BookConfig& config, const std::string& dataDirOverride, const 
         return refuse("this book's content ships with the application (EMBEDDED_ASSETS): there is nothing to "
                       "download or delete; use a configuration that names a content server (--book FILE)");
 
+    InterruptGuard interrupts;
+    // Packages installed without their records would be fetched again by the next run: not a success.
+    auto stored = [&](int status) {
+        if (Storage::Instance().keepsData()) return status;
+        output.err << "tetradio sync: the records of what is installed cannot be stored: "
+                   << Storage::Instance().problem() << "\n";
+        return int(SyncFailed);
+    };
     SyncRun run(config, dataDirOverride, output);
     Shutdown shutdown{run.runtime()};
     output.out << "data folder: " << run.dataFolder() << "\n";
+    DownloadFileManager::sweepLeftovers(run.dataFolder());
 
     if (request.update) {
         if (!run.installed(config.corePackages))
@@ -435,7 +534,7 @@ int runSync(const BookConfig& config, const std::string& dataDirOverride, const 
         if (request.remove)
             return refuse("the book menu is not installed, so there are no lessons to delete");
         output.out << "installing the book's core content\n" << std::flush;
-        if (!run.download(config.corePackages)) return SyncFailed;
+        if (int status = run.download(config.corePackages); status != SyncDone) return status;
     }
     auto catalog = readBookCatalog(fs::path(run.dataFolder()) / "Assets" / "bookmenu");
     if (!catalog) {
@@ -445,15 +544,13 @@ int runSync(const BookConfig& config, const std::string& dataDirOverride, const 
     auto packages = selectPackages(*catalog, request);
     if (!packages) return refuse(packages.error());
 
-    if (request.remove) {
-        run.remove(*packages);
-        return SyncDone;
-    }
+    if (request.remove) return stored(run.remove(*packages) ? SyncDone : SyncFailed);
     if (run.installed(*packages)) {
         output.out << "everything asked for is installed already; nothing to download\n";
-        return SyncDone;
+        return stored(SyncDone);
     }
-    if (!run.download(*packages)) return SyncFailed;
+    if (int status = run.download(*packages); status != SyncDone) return stored(status);
+    if (int status = stored(SyncDone); status != SyncDone) return status;
     output.out << "done: every package asked for is installed\n";
     return SyncDone;
 }

@@ -38,8 +38,9 @@ struct SyncOutput {
 /// Exit statuses of runSync.
 enum SyncStatus : int {
     SyncDone = 0,
-    SyncFailed = 1,     // the server could not be reached, or what it sent did not install
-    SyncBadRequest = 2, // a request the book cannot answer (unknown group or lesson, embedded content...)
+    SyncFailed = 1,      // the server could not be reached, or some packages did not install (each named)
+    SyncBadRequest = 2,  // a request the book cannot answer (unknown group or lesson, embedded content...)
+    SyncInterrupted = 3, // SIGINT or SIGTERM: stopped cleanly, the bytes so far kept for the next sync
 };
 
 /// The lessons as the installed book menu lists them.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "content/update/UpdateManager.h"
+#include "core/storage/StorageRecords.h"
 #include "tests/download/DownloadWorld.h"
 
 namespace fs = std::filesystem;

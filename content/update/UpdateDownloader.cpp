@@ -10,7 +10,9 @@
 #include "content/update/UpdateManager.h"
 #include "core/popups/PopupManager.h"
 #include "core/storage/Storage.h"
+#include "core/storage/StorageRecords.h"
 #include "runtime/base/Log.h"
+#include "runtime/scene/Fields.h"
 
 namespace {
 
@@ -95,19 +97,22 @@ std::vector<DLC> UpdateDownloader::settle() {
     // Whatever came in is applied, also when the run stopped short: a retry fetches only the rest.
     std::vector<DLC> done;
     for (DLC& d : files) {
-        if (d.isDownloaded) {
+        const DLC* before = nullptr;
+        if (updateManager)
+            for (const DLC& u : updateManager->updates)
+                if (packageKey(u) == packageKey(d)) before = &u;
+        // A new version that failed to install leaves the old one in place under its old ETag.
+        const bool fresh = d.isDownloaded && (!before || d.remoteETag != before->remoteETag);
+        if (fresh) {
             d.isUpdated = true;
             storePackage(d);
             done.push_back(d);
-        } else if (updateManager) {
+        } else if (before) {
             // Not in yet: the old content is still unpacked and stays installed, under its record as it
             // was (the old ETag: a later check still sees it changed); a retry clears the flag again.
-            for (const DLC& before : updateManager->updates)
-                if (packageKey(before) == packageKey(d)) {
-                    d = before;
-                    d.isDownloaded = true;
-                    storePackage(d);
-                }
+            d = *before;
+            d.isDownloaded = true;
+            storePackage(d);
         }
     }
     if (updateManager && !done.empty()) updateManager->forgetApplied(done);
@@ -140,14 +145,16 @@ void UpdateDownloader::OnDownloadProgress(DownloadProgressEvent& e) {
 
 void UpdateDownloader::OnDownloadComplete(DownloadCompleteEvent&) {}
 
-void UpdateDownloader::OnConnectionFailed(ConnectionFailedEvent&) {
+void UpdateDownloader::OnConnectionFailed(ConnectionFailedEvent& e) {
     if (infoPopup) infoPopup->destroy();
     auto* popups = PopupManager::Instance();
     if (!popups) return;
     rt::Ref<UpdateDownloader> self = this;
+    const bool offline = e.offline || e.failures.empty();
     actionPopup = popups->popUp(
-        "ActionPopup", "No internet connection found!",
-        "Probably a network error has occurred. Do you want to retry?",
+        "ActionPopup", offline ? "No internet connection found!" : "Update failed",
+        offline ? "Probably a network error has occurred. Do you want to retry?"
+                : retryQuestion(e, "The new version"),
         [self] {
             if (self.alive()) self->applyUpdates();
         },

@@ -10,8 +10,8 @@
 
 #include "content/download/DownloadCallbacks.h"
 #include "content/download/DownloadFileManager.h"
-#include "runtime/scene/Fields.h"
 #include "runtime/scene/Object.h"
+#include "runtime/scene/TypeRegistry.h"
 
 class PopupWindow;
 class UpdateManager;

@@ -15,7 +15,6 @@
 
 #include "core/records/DLC.h"
 #include "runtime/scene/Component.h"
-#include "runtime/scene/Fields.h"
 #include "runtime/scene/Routine.h"
 #include "runtime/ui/Button.h"
 

@@ -179,6 +179,17 @@ const Broken kBroken[] = {
     {"too many phrases", "lessons/L1.txt", "phrase: Sit down. | Κάθισε.",
      "phrase: A. | Α.\nphrase: B. | Β.\nphrase: C. | Γ.\nphrase: D. | Δ.\nphrase: E. | Ε.\nphrase: F. | Ζ.",
      "lessons/L1.txt:12: at most 5 phrases a lesson"},
+    {"two pictures of a board alike", "lessons/L1.txt", "phrase: Sit down. | Κάθισε.",
+     "word: bell | καμπάνα\nword: bottle | μπουκάλι\nphrase: Sit down. | Κάθισε.\n"
+     "activity: match | Match | Ταίριαξε\nitem: book\nitem: bell\nitem: bottle",
+     "lessons/L1.txt:13: the pictures of \"bell\" and \"bottle\" both show the letter B"},
+    {"two symbols of a board alike", "lessons/L1.txt", "phrase: Sit down. | Κάθισε.",
+     "word: pen | στυλό | ✎\nphrase: Sit down. | Κάθισε.\nactivity: match | Match | Ταίριαξε\n"
+     "item: pencil\nitem: pen",
+     "lessons/L1.txt:11: the pictures of \"pencil\" and \"pen\" both show the symbol ✎"},
+    {"lesson colour too light for its white title", "lessons/L1.txt", "#3D7DD8", "#F5D76E",
+     "lessons/L1.txt:4: L1/lesson1 LessonMenu: \"At school\" in #FFFFFF on #F5D76E: contrast 1.42:1, needs "
+     "3:1"},
 };
 
 class BrokenSource : public testing::TestWithParam<Broken> {};

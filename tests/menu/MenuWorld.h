@@ -21,8 +21,10 @@
 #include "content/menu/LessonDownloader.h"
 #include "content/menu/MenuComponents.h"
 #include "content/saveload/SaveLoadManager.h"
+#include "content/update/UpdateManager.h"
 #include "core/events/EventManager.h"
 #include "core/storage/Storage.h"
+#include "lessons/navigation/Navigation.h"
 #include "runtime/base/Log.h"
 #include "runtime/base/Platform.h"
 #include "runtime/bundle/BundleWriter.h"
@@ -41,6 +43,7 @@
 #include "tests/ui/UiHarness.h"
 #include "tools/bookpack/BookSource.h"
 #include "tools/bookpack/Scenes.h"
+#include "vocabulary/VocabularyComponents.h"
 
 namespace menutest {
 
@@ -81,7 +84,8 @@ public:
         rt::platform().packagedContentPath = data().string();
         downloadSettings() = DownloadSettings{};
         downloadSettings().serverPlaceholder = book.placeholder;
-        GroupButton::activeGroup = 1; // a new run of the application
+        downloadSettings().retryDelaySeconds = 0.05; // real seconds: short, so retries do not slow the tests
+        GroupButton::activeGroup = 1;                // a new run of the application
         test::writeFile(served() / "probe.txt", "ok");
         nginx = std::make_unique<test::NginxServer>(served());
         if (options.proxy) proxy = std::make_unique<test::FaultProxy>(nginx->port());
@@ -92,6 +96,9 @@ public:
 
         rt::registerInputComponents();
         registerMenuComponents();
+        registerUpdateComponents();     // the book menu carries the update check and its button
+        registerNavigationComponents(); // the book menu's glossary button
+        registerVocabularyComponents();
         writeBookMenu();
 
         auto managers = std::make_unique<rt::Node>("Managers");

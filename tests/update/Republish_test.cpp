@@ -9,6 +9,7 @@
 
 #include "app/sync/Sync.h"
 #include "core/storage/Storage.h"
+#include "core/storage/StorageRecords.h"
 #include "runtime/base/Log.h"
 #include "runtime/base/Platform.h"
 #include "settings/connection/ConnectionHandler.h"

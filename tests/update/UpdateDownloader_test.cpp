@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/storage/StorageRecords.h"
 #include "tests/support/ZipFixtures.h"
 #include "tests/update/UpdateWorld.h"
 

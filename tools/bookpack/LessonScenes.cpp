@@ -6,6 +6,7 @@
 
 #include "tools/bookpack/Scenes.h"
 #include "tools/bookpack/UiKit.h"
+#include "tools/bookpack/Vocabulary.h"
 
 namespace bookpack {
 
@@ -101,9 +102,31 @@ void activityPanel(Ui& ui, const Lesson& l, DocNode& canvas) {
              "Activities · Δραστηριότητες", 36, kInk, MiddleLeft, true, false);
     DocNode& list = panel.child("List").anchored(0.5f, 1).at(0, -86).sized(inner, 764);
     Ui::vertical(list, 10, UpperCenter);
+    // Phrases, the vocabulary screen and the read-along share one row; the last two get a tick when done.
+    DocNode& study = list.child("Study").sized(inner, 100);
+    Ui::horizontal(study, 10, MiddleLeft);
+    int parts = 1 + (l.phrases.empty() ? 0 : 1) + (l.readTitle.empty() ? 0 : 1);
+    const float partW = (inner - 10 * float(parts - 1)) / float(parts);
+    std::string partPlain = ui.rounded(int(partW), 100, 30);
+    std::string partDone = ui.marked(int(partW), 100, 30, "✓", kDone, true, "done");
+    auto smallLabel = [](DocNode& b) {
+        for (auto& c : b.children())
+            if (c->name == "Label") {
+                c->stretch(8, 8, 0, 0);
+                c->fieldsOf(c->componentId("Text"))["fontSize"] = 25;
+            }
+    };
     if (!l.phrases.empty())
-        menuButton(ui, list, "Phrases", inner, 100, tintOf(l.colour, 0.75f), "Phrases · Φράσεις", kInk,
-                   "Phrases");
+        smallLabel(menuButton(ui, study, "Phrases", partW, 100, tintOf(l.colour, 0.75f), "Phrases", kInk,
+                              "Phrases"));
+    auto part = [&](const char* scene, const std::string& label) {
+        DocNode& b = menuButton(ui, study, scene, partW, 100, tintOf(l.colour, 0.6f), label, kInk, scene);
+        smallLabel(b);
+        b.fieldsOf(b.componentId("Image"))["sprite"] = partPlain;
+        b.add("CheckPartState", Json{{"defaultSprite", partPlain}, {"doneSprite", partDone}});
+    };
+    part("Vocabulary", "Vocabulary");
+    if (!l.readTitle.empty()) part("Reading", "Read along");
 
     // One column of activity buttons, two when there are many; a finished activity's button has a tick.
     const int columns = l.activities.size() <= 5 ? 1 : 2;
@@ -144,7 +167,8 @@ Json lessonMenu(BundlePlan& plan, Ui& ui, const Lesson& l) {
                  Json{{"sceneName", "BookMenu"}, {"bundleName", "Assets/bookmenu"}}, l.title, l.greekTitle);
     bar.bar->add("TitleBar", Json{{"titleText", bar.title}});
     DocNode& reset = bar.bar->child("ResetButton").anchored(1, 0.5f).at(-40, 0);
-    ui.labelledButton(reset, 250, 100, kDelete, "↺ Reset", 34);
+    // White like the back button: a red face would vanish on the red and orange bars.
+    ui.labelledButton(reset, 250, 100, kWhite, "↺ Reset", 34, shadeOf(kDelete, 0.12f));
     reset.add("ResetLesson", Json{{"actionPopup", "ActionPopup3"}});
 
     Json objects = Json::array();
@@ -153,6 +177,19 @@ Json lessonMenu(BundlePlan& plan, Ui& ui, const Lesson& l) {
                                {"name", l.activities[i].title},
                                {"total", l.activities[i].total},
                                {"isActivity", true},
+                               {"showOnScore", true}});
+    // The vocabulary screen and the read-along are parts of the lesson, not steps of its activity chain;
+    // they follow the scored activities on the results screen.
+    objects.push_back(Json{{"sceneID", "Vocabulary"},
+                           {"name", "Vocabulary"},
+                           {"total", 0},
+                           {"isActivity", false},
+                           {"showOnScore", true}});
+    if (!l.readTitle.empty())
+        objects.push_back(Json{{"sceneID", "Reading"},
+                               {"name", "Reading: " + l.readTitle},
+                               {"total", 0},
+                               {"isActivity", false},
                                {"showOnScore", true}});
     doc.root("Lesson").add("LessonSetup", Json{{"lessonID", l.id},
                                                {"bundlePath", l.bundlePath()},
@@ -322,6 +359,8 @@ BundlePlan lessonBundle(const Book& book, const Lesson& l) {
     for (size_t i = 0; i < l.activities.size(); ++i)
         plan.scenes[Lesson::sceneName(i)] = activityScene(book, plan, ui, l, i);
     plan.scenes["Score"] = resultsScreen(ui, l);
+    plan.scenes["Vocabulary"] = vocabularyScreen(ui, l);
+    if (!l.readTitle.empty()) plan.scenes["Reading"] = readAlongScreen(plan, ui, l);
     // Each asset once, however many scenes use it.
     for (auto* list : {&plan.wordPictures, &plan.recordings, &plan.effects}) {
         std::sort(list->begin(), list->end());

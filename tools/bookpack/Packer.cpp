@@ -11,10 +11,12 @@
 #include "runtime/bundle/BundleWriter.h"
 #include "settings/config/BookConfig.h"
 #include "tools/bookpack/BookSource.h"
+#include "tools/bookpack/Contrast.h"
 #include "tools/bookpack/PackageZip.h"
 #include "tools/bookpack/Pictures.h"
 #include "tools/bookpack/Scenes.h"
 #include "tools/bookpack/Sounds.h"
+#include "tools/bookpack/Vocabulary.h"
 
 // Sections: progress - staging the assets - bundles and packages - server, embedded content and
 // configuration - the whole run.
@@ -156,6 +158,8 @@ rt::Result<void> makeSounds(const PackOptions& options, const Book& book, const 
             jobs.push_back({l->words[i].english, st.recording(l->wordKey(i))});
         for (size_t i = 0; i < l->phrases.size(); ++i)
             jobs.push_back({l->phrases[i].english, st.recording(l->phraseKey(i))});
+        for (size_t i = 0; i < l->passage.size(); ++i)
+            jobs.push_back({l->passage[i], st.recording(passagePhraseKey(*l, i))});
     }
     std::string espeak = options.espeak.empty()     ? findEspeak()
                          : options.espeak == "none" ? ""
@@ -172,9 +176,40 @@ rt::Result<void> makeSounds(const PackOptions& options, const Book& book, const 
         return ok;
     }
     progress.step(jobs.size());
+    for (const Lesson* l : book.menuOrder())
+        if (!l->passage.empty())
+            if (auto ok = makeReadAlong(*l, st.dir); !ok) return ok;
     for (const char* name : {"fx_check", "fx_restart", "fx_page", "fx_click"})
         if (auto ok = writeBytes(st.effect(name), effect(name)); !ok) return ok;
     return writeBytes(st.music(), musicLoop());
+}
+
+// ---- readable colours ----
+
+/// Every text too faint on its background, named by the lesson whose colours it uses: the lesson of
+/// the bundle, or on the book menu the lesson whose card holds it; texts in the book's own colours
+/// are named by book.txt.
+std::vector<SourceError> contrastErrors(const Book& book, const std::vector<BundlePlan>& plans) {
+    std::vector<SourceError> errors;
+    for (const BundlePlan& plan : plans) {
+        std::map<std::string, Json> docs = plan.scenes;
+        for (auto& [name, object] : plan.objects)
+            docs[name] = Json{{"roots", Json::array({object})}};
+        for (auto& [name, doc] : docs)
+            for (const ContrastProblem& p : contrastProblems(doc, plan.sprites)) {
+                const Lesson* owner = nullptr;
+                for (const Lesson& l : book.lessons) {
+                    bool onCard = std::find(p.path.begin(), p.path.end(), l.id) != p.path.end();
+                    if (plan.path == l.bundlePath() || (plan.path == "Assets/bookmenu" && onCard)) owner = &l;
+                }
+                std::string where = plan.path + " " + name + ": ";
+                if (owner)
+                    errors.push_back({owner->file, owner->colourLine, where + p.message()});
+                else
+                    errors.push_back({(book.dir / "book.txt").string(), 1, where + p.message()});
+            }
+    }
+    return errors;
 }
 
 // ---- bundles and packages ----
@@ -201,6 +236,8 @@ rt::Result<void> writeBundle(const BundlePlan& plan, const Staging& st) {
         if (auto ok = w.addAssetFile("sounds/" + name + ".wav", st.effect(name)); !ok) return ok;
     if (plan.music)
         if (auto ok = w.addAssetFile("music/theme.wav", st.music()); !ok) return ok;
+    for (auto& path : plan.stagedFiles)
+        if (auto ok = w.addAssetFile(path, st.dir / path); !ok) return ok;
     return w.write(st.bundle(plan.path));
 }
 
@@ -344,9 +381,19 @@ int build(const PackOptions& options, const Book& book, Painter& painter, Progre
     for (const Lesson* l : book.menuOrder())
         packages.push_back({l->packageName(), {l->bundlePath()}});
 
+    if (auto faint = contrastErrors(book, plans); !faint.empty()) {
+        progress.finish();
+        for (auto& e : faint)
+            log << e.text() << "\n";
+        log << "bookpack: " << faint.size() << (faint.size() == 1 ? " text is" : " texts are")
+            << " too faint to read; choose darker or lighter colours\n";
+        return 1;
+    }
+
     if (auto ok = drawPictures(painter, book, plans, st, progress); !ok) return failed(ok);
     if (auto ok = makeSounds(options, book, st, progress); !ok) return failed(ok);
 
+    if (auto ok = writeText(st.dir / "BookVocabulary.xml", vocabularyXml(book)); !ok) return failed(ok);
     progress.stage("writing bundles", plans.size());
     for (size_t i = 0; i < plans.size(); ++i) {
         if (auto ok = writeBundle(plans[i], st); !ok) return failed(ok);
@@ -360,6 +407,7 @@ int build(const PackOptions& options, const Book& book, Painter& painter, Progre
         std::vector<PackageEntry> entries;
         for (auto& b : p.bundles)
             entries.push_back({b.substr(p.name.size() + 1), st.bundle(b)});
+        if (p.name == "Assets") entries.push_back({"BookVocabulary.xml", st.dir / "BookVocabulary.xml"});
         fs::path zip = next / "packages" / (p.name + ".zip");
         if (auto ok = writePackage(zip, p.name, entries); !ok) return failed(ok);
         std::error_code ec;
