@@ -122,3 +122,12 @@ TEST(ScorePictures, TheFileNameIsTheTitleBeforeItsDashMadeSafe) {
     test::writeFile(dir / "At school (2).png", "taken");
     EXPECT_EQ(freePngPath(dir.path().string(), "At school"), (dir / "At school (3).png").string());
 }
+
+TEST(ScorePictures, ASaveThatCannotWriteSaysNotSaved) {
+    AppRun app;
+    app.writeBook("http://127.0.0.1:9/report");
+    // A folder no file can be made in, whoever runs the test.
+    test::writeFile(app.home() / "config" / "user-dirs.dirs", "XDG_DESKTOP_DIR=\"/proc/self\"\n");
+    ASSERT_EQ(app.run("save_fails.txt"), 0) << app.output();
+    EXPECT_NE(app.output().find("screenshot: /proc/self/At school.png"), std::string::npos) << app.output();
+}
