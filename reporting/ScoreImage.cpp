@@ -71,6 +71,8 @@ void PrintScore::onDeactivated() {
 }
 
 void PrintScore::OnClick() {
+    // The question is already open, or a picture is on its way to the printer.
+    if (m_busy || printPopUp.alive()) return;
     auto* popups = PopupManager::Instance();
     if (!popups) return;
     rt::Ref<PrintScore> self = this;
