@@ -398,12 +398,30 @@ std::unique_ptr<Node> mail() {
     column.spacing = 10;
     column.childControlWidth = column.childControlHeight = true;
     column.childForceExpandHeight = false;
+    // A small clear button at the right end of each field; the screen that opens the form tells it what to
+    // forget with the text.
+    auto clearable = [](InputField& field) {
+        Node& n = field.node();
+        for (const char* inner : {"Text", "Placeholder"})
+            if (Node* c = n.child(inner)) stretch(*c, 28, 96, 0, 0);
+        Node& c = n.addChild("Clear");
+        c.setAnchors({1, 0.5f}, {1, 0.5f});
+        c.setPivot({1, 0.5f});
+        c.setSizeDelta({64, 64});
+        c.setAnchoredPosition({-10, 0});
+        image(c, kSecondary, rounded());
+        auto& b = c.add<Button>();
+        b.colors.pressedColor = Color::bytes(200, 205, 215);
+        Node& l = c.addChild("Label");
+        stretch(l, 0, 0, 0, 0);
+        text(l, "\u00D7", 44, kTitle, TextAnchor::MiddleCenter, true);
+    };
     label(form, "Your name");
-    inputField(form, "Name", "First and last name");
+    clearable(inputField(form, "Name", "First and last name"));
     Node& gap = form.addChild("Gap");
     gap.add<LayoutElement>().preferredHeight = 14;
     label(form, "Your teacher's e-mail");
-    inputField(form, "Email", "teacher@school.gr");
+    clearable(inputField(form, "Email", "teacher@school.gr"));
     Node& row = buttonRow(s);
     s.window->cancel = &button(row, "Cancel", "Cancel", false);
     s.window->yes = &button(row, "Yes", "Send", true);
