@@ -2,14 +2,25 @@
 
 #include <charconv>
 
+#include <algorithm>
+
 namespace {
+// The largest displays made (8K, either way up); a headless screen of any larger size only costs memory.
+constexpr int kMaxLongSide = 7680, kMaxShortSide = 4320;
+
 bool parseSize(const std::string& s, int& w, int& h) {
     size_t x = s.find('x');
     if (x == std::string::npos) return false;
-    auto a = std::from_chars(s.data(), s.data() + x, w);
-    auto b = std::from_chars(s.data() + x + 1, s.data() + s.size(), h);
-    return a.ec == std::errc() && a.ptr == s.data() + x && b.ec == std::errc() &&
-           b.ptr == s.data() + s.size() && w >= 160 && h >= 120 && w <= 16384 && h <= 16384;
+    int width = 0, height = 0;
+    auto a = std::from_chars(s.data(), s.data() + x, width);
+    auto b = std::from_chars(s.data() + x + 1, s.data() + s.size(), height);
+    if (a.ec != std::errc() || a.ptr != s.data() + x || b.ec != std::errc() || b.ptr != s.data() + s.size())
+        return false;
+    if (width < 160 || height < 120 || std::max(width, height) > kMaxLongSide ||
+        std::min(width, height) > kMaxShortSide)
+        return false;
+    w = width, h = height;
+    return true;
 }
 } // namespace
 
@@ -17,7 +28,13 @@ std::string usageText() {
     return "usage: tetradio [--book FILE] [--data-dir DIR] [--window WxH] [--fullscreen] [--headless]\n"
            "                [--scenario FILE --out DIR] [--version] [--help]\n"
            "       tetradio sync [--book FILE] [--data-dir DIR] [--all | --group N | --lesson ID ...] "
-           "[--delete]\n";
+           "[--delete]\n"
+           "       tetradio sync [--book FILE] [--data-dir DIR] --update\n"
+           "\n"
+           "  --data-dir DIR   keep the book's downloaded content in DIR instead of the configured folder.\n"
+           "                   Each data folder is a learner of its own: its progress is kept apart,\n"
+           "                   in the per-user configuration folder (not inside DIR), even for a book\n"
+           "                   whose content ships with the application.\n";
 }
 
 rt::Result<CommandLine> parseCommandLine(const std::vector<std::string>& args) {
@@ -49,7 +66,8 @@ rt::Result<CommandLine> parseCommandLine(const std::vector<std::string>& args) {
                 if (r.ec != std::errc() || r.ptr != v->data() + v->size() || c.syncGroup < 1)
                     return rt::fail("--group takes a group number from 1");
             } else if (!parseSize(*v, c.windowWidth, c.windowHeight)) {
-                return rt::fail("--window takes WIDTHxHEIGHT, e.g. 1280x720");
+                return rt::fail("--window takes WIDTHxHEIGHT from 160x120 up to 7680x4320 (or 4320x7680), "
+                                "e.g. 1280x720");
             }
         } else if (a == "--fullscreen")
             c.fullscreen = true;
@@ -63,11 +81,13 @@ rt::Result<CommandLine> parseCommandLine(const std::vector<std::string>& args) {
             c.syncAll = true;
         else if (a == "--delete")
             c.syncDelete = true;
+        else if (a == "--update")
+            c.syncUpdate = true;
         else
             return rt::fail("unknown argument \"" + a + "\"");
     }
-    if (!c.sync && (c.syncAll || c.syncGroup || !c.syncLessons.empty() || c.syncDelete))
-        return rt::fail("--all, --group, --lesson and --delete belong to \"tetradio sync\"");
+    if (!c.sync && (c.syncAll || c.syncGroup || !c.syncLessons.empty() || c.syncDelete || c.syncUpdate))
+        return rt::fail("--all, --group, --lesson, --delete and --update belong to \"tetradio sync\"");
     if (!c.scenario.empty() && c.outDir.empty()) return rt::fail("--scenario needs --out DIR");
     if (!c.scenario.empty()) c.headless = true;
     return c;

@@ -10,6 +10,7 @@
 #include "content/loader/AssetBundleLoader.h"
 #include "content/menu/MenuComponents.h"
 #include "content/saveload/SaveLoadManager.h"
+#include "content/update/UpdateManager.h"
 #include "core/frame/FrameComponents.h"
 #include "core/helpers/PrefabContainer.h"
 #include "core/popups/PopupManager.h"
@@ -17,19 +18,24 @@
 #include "lessons/navigation/Navigation.h"
 #include "lessons/results/Results.h"
 #include "lessons/setup/SetupComponents.h"
+#include "reporting/SendMail.h"
+#include "runtime/anim/Animator.h"
 #include "runtime/audio/AudioSource.h"
 #include "runtime/input/EventSystem.h"
 #include "runtime/net/DefaultClient.h"
+#include "runtime/scene/Fields.h"
 #include "runtime/ui/UiComponents.h"
 #include "settings/connection/ConnectionHandler.h"
 #include "settings/connection/DBConnectionManager.h"
 #include "settings/main/MainSettings.h"
 #include "video/VideoComponents.h"
+#include "vocabulary/VocabularyComponents.h"
 
 void registerAllComponents() {
     rt::registerUiComponents();
     rt::registerInputComponents();
     rt::registerAudioComponents();
+    rt::registerAnimComponents();
     registerSettingsComponents();
     registerConnectionComponents();
     registerSaveLoadComponents();
@@ -42,10 +48,13 @@ void registerAllComponents() {
     registerSetupComponents();
     registerNavigationComponents();
     registerResultsComponents();
+    registerReportingComponents();
+    registerUpdateComponents();
     registerMatchComponents();
     registerMChoiceComponents();
     registerUnscrambleComponents();
     registerWordSearchComponents();
+    registerVocabularyComponents();
     registerVideoScreenComponents();
     rt::registerComponent<PrefabContainer>("PrefabContainer");
     rt::registerComponent<AssetBundleLoader>("AssetBundleLoader");
@@ -54,6 +63,7 @@ void registerAllComponents() {
 std::unique_ptr<rt::Node> makeBookManagers(const BookConfig& config, const std::string& dataDirOverride) {
     ConnectionHandler::probeURL = config.probeURL;
     downloadSettings().serverPlaceholder = config.serverPlaceholder;
+    UpdateManager::configuredURL = config.updateInfoURL;
 
     // Built apart and added whole, so every manager is configured before its created moment runs:
     // the settings first (they resolve the data folder and run any reset), the bookkeeping after.

@@ -1,14 +1,18 @@
 // tetradio: the companion application. Reads the book's configuration, builds the root scene and runs
 // it in a window, headless, through a scenario, or as `tetradio sync` without a window.
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <thread>
 #include <unistd.h>
 
 #include "app/CommandLine.h"
+#include "app/Folders.h"
 #include "app/RootScene.h"
 #include "app/sync/Sync.h"
+#include "content/boot/BootDownloader.h"
 #include "core/storage/Storage.h"
 #include "runtime/base/Log.h"
 #include "runtime/base/Paths.h"
@@ -20,23 +24,28 @@ namespace fs = std::filesystem;
 
 namespace {
 
-/// The folder name a book's data and preferences live under: its title, lower case, letters and digits.
-std::string bookFolder(const std::string& title) {
-    std::string out;
-    for (unsigned char c : title) {
-        if (std::isalnum(c))
-            out += char(std::tolower(c));
-        else if (!out.empty() && out.back() != '-')
-            out += '-';
-    }
-    while (!out.empty() && out.back() == '-')
-        out.pop_back();
-    return out.empty() ? "book" : out;
-}
-
 int fail(const std::string& message) {
     std::cerr << "tetradio: " << message << "\n";
     return 2;
+}
+
+/// Runs frames until the book menu is open; without a learner to answer, a boot that stops to ask (no
+/// connection, damaged content) or takes longer than a download could ends the wait. Real seconds: the
+/// boot waits on the disk and the network, which the virtual clock knows nothing of. Empty when it opened.
+std::string waitForBookMenu(rt::Shell& s) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::minutes(5);
+    rt::Runtime& runtime = s.runtime();
+    while (!runtime.findScene("BookMenu")) {
+        if (runtime.quitRequested()) return "the application quit";
+        if (auto* boot = runtime.findComponent<BootDownloader>(rt::Inactive::Include);
+            boot && !boot->halted.empty())
+            return boot->halted;
+        if (Clock::now() > deadline) return "it took longer than 5 minutes";
+        s.step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return {};
 }
 
 } // namespace
@@ -52,12 +61,16 @@ int main(int argc, char** argv) {
     auto config = loadBookConfig(bookFile);
     if (!config) return fail(config.error());
 
+    if (!cmd->dataDir.empty() && rt::paths::isRootOrHomeFolder(cmd->dataDir))
+        return fail("--data-dir \"" + cmd->dataDir +
+                    "\" cannot hold the book's data: " + rt::paths::kRootOrHomeFolder);
+
     std::string folder = bookFolder(config->BOOK_TITLE);
     fs::path stateDir = rt::paths::userStateDir("tetradio");
     std::error_code ec;
     fs::create_directories(stateDir, ec);
     rt::setLogFile((stateDir / "tetradio.log").string());
-    Storage::setDatabasePath(rt::paths::userConfigDir("tetradio") / folder / "preferences.sqlite");
+    Storage::setDatabasePath(preferencesFile(rt::paths::userConfigDir("tetradio"), folder, cmd->dataDir));
 
     auto& platform = rt::platform();
     platform.version = TETRADIO_VERSION;
@@ -68,12 +81,20 @@ int main(int argc, char** argv) {
     if (cmd->sync) {
         // The terminal shows the progress; the details go to the log file only.
         rt::setLogToStderr(false);
-        SyncRequest request{cmd->syncAll, cmd->syncGroup, cmd->syncLessons, cmd->syncDelete};
+        SyncRequest request{cmd->syncAll, cmd->syncGroup, cmd->syncLessons, cmd->syncDelete, cmd->syncUpdate};
         SyncOutput output{std::cout, std::cerr, isatty(STDOUT_FILENO) != 0};
         int status = runSync(*config, cmd->dataDir, request, output);
         if (status == SyncFailed)
             std::cerr << "tetradio sync: details are in " << (stateDir / "tetradio.log").string() << "\n";
         return status;
+    }
+
+    // Read before any window opens: a scenario that cannot be run is refused at once.
+    std::string scenarioText;
+    if (!cmd->scenario.empty()) {
+        auto text = rt::paths::readRegularFile(cmd->scenario, rt::kMaxScenarioBytes);
+        if (!text) return fail("cannot read scenario " + text.error());
+        scenarioText = std::move(*text);
     }
 
     rt::ShellOptions options;
@@ -93,7 +114,7 @@ int main(int argc, char** argv) {
     buildRootScene(s.runtime(), *config, cmd->dataDir);
 
     if (!cmd->scenario.empty()) {
-        auto result = rt::runScenario(s, cmd->scenario, cmd->outDir);
+        auto result = rt::runScenarioText(s, scenarioText, cmd->scenario, cmd->outDir);
         s.runtime().shutdown();
         if (!result) return fail(result.error());
         return 0;
@@ -104,7 +125,13 @@ int main(int argc, char** argv) {
         fs::create_directories(out, ec);
         s.step();
         (void)s.screenshot((out / "boot.png").string());
-        s.runtime().runUntil([&] { return s.runtime().findScene("BookMenu") != nullptr; }, 30);
+        std::string stopped = waitForBookMenu(s);
+        if (!stopped.empty()) {
+            (void)s.screenshot((out / "boot.png").string());
+            s.runtime().shutdown();
+            return fail("the book menu did not open: " + stopped + " (the screen is in " +
+                        (out / "boot.png").string() + ")");
+        }
         s.run(3);
         auto shot = s.screenshot((out / "bookmenu.png").string());
         s.runtime().shutdown();

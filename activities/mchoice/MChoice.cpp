@@ -4,8 +4,10 @@
 #include "core/events/EventManager.h"
 #include "core/frame/CorrectKnob.h"
 #include "core/frame/SwitchPanel.h"
+#include "core/storage/StorageRecords.h"
 #include "lessons/setup/SceneData.h"
 #include "runtime/base/Log.h"
+#include "runtime/scene/Fields.h"
 #include "runtime/scene/Runtime.h"
 #include "runtime/ui/Image.h"
 #include "runtime/ui/Text.h"
@@ -85,8 +87,8 @@ void MChoice::page() {
 }
 
 rt::Routine MChoice::pageWhenPagerArrives() {
-    for (int i = 0; i < 600 && !switchPanel(); ++i)
-        co_await rt::nextFrame();
+    // The pager comes with the template scene: wait for its load to end, not for a number of frames.
+    co_await rt::until([this] { return switchPanel() || !SD || !SD->templatePending(); });
     if (!switchPanel())
         rt::logError(name(), ": no pager in the scene or its template; every question shows at once");
     else

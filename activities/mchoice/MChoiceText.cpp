@@ -2,6 +2,7 @@
 
 #include "core/events/EventManager.h"
 #include "core/frame/CorrectKnob.h"
+#include "core/storage/StorageRecords.h"
 #include "lessons/setup/SceneData.h"
 #include "runtime/scene/Runtime.h"
 #include "runtime/ui/Image.h"

@@ -12,7 +12,10 @@
 #include "runtime/audio/AudioClip.h"
 #include "runtime/base/Math.h"
 #include "runtime/input/PointerEvents.h"
-#include "runtime/scene/Fields.h"
+#include "runtime/scene/Asset.h"
+#include "runtime/scene/Component.h"
+#include "runtime/scene/Node.h"
+#include "runtime/scene/TypeRegistry.h"
 #include "runtime/ui/Sprite.h"
 
 class SceneData;

@@ -6,9 +6,11 @@
 #include "core/frame/CorrectKnob.h"
 #include "core/frame/SwitchPanel.h"
 #include "core/helpers/ExtensionManager.h"
+#include "core/storage/StorageRecords.h"
 #include "lessons/setup/SceneData.h"
 #include "runtime/base/Log.h"
 #include "runtime/base/Random.h"
+#include "runtime/scene/Fields.h"
 #include "runtime/scene/Instantiate.h"
 #include "runtime/scene/Runtime.h"
 #include "runtime/ui/Button.h"
@@ -42,8 +44,6 @@ std::string joinedWords(const rt::Node& row) {
         if (row.child(i)->get<WordClick>()) s += textString(row.child(i));
     return s;
 }
-// How many frames the engine waits for the template scene's pager before it gives up on it.
-constexpr int kPagerWaitFrames = 1200;
 } // namespace
 
 // --- start, save and the shared steps ---
@@ -76,8 +76,8 @@ void Unscramble::handOverPages() {
 }
 
 rt::Routine Unscramble::waitForPager() {
-    for (int i = 0; i < kPagerWaitFrames && !switchPanel(); ++i)
-        co_await rt::nextFrame();
+    // The pager comes with the template scene: wait for its load to end, not for a number of frames.
+    co_await rt::until([this] { return switchPanel() || !SD || !SD->templatePending(); });
     if (!switchPanel()) {
         rt::logError(name(), ": no pager appeared; every sentence stays on screen");
         co_return;
@@ -220,6 +220,7 @@ void Unscramble::DisableObjects(rt::Node& sentence) {
         if (Word* w = child.get<Word>()) {
             w->setEnabled(false);
             ExtensionManager::SetAlpha(child, 0);
+            showAsTile(child, false, w->tileMinWidth);
         }
         setPadding(child, 7, 7);
     }
@@ -245,6 +246,7 @@ void Unscramble::ResetSentences(rt::Node& sentence) {
         if (Word* w = child.get<Word>()) {
             w->setEnabled(true);
             ExtensionManager::SetAlpha(child, 1);
+            showAsTile(child, true, w->tileMinWidth);
             setPadding(child, float(wordSpaceH), float(wordSpaceH));
         } else {
             setPadding(child, 15, 15);

@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "core/events/EventManager.h"
+#include "core/storage/StorageRecords.h"
 #include "lessons/setup/SceneData.h"
 #include "runtime/base/Log.h"
 #include "runtime/base/Random.h"
 #include "runtime/base/Utf8.h"
+#include "runtime/scene/Fields.h"
 #include "runtime/scene/Runtime.h"
 #include "runtime/scene/Tween.h"
 #include "runtime/ui/Image.h"

@@ -23,6 +23,7 @@ struct SyncRequest {
     int group = 0;                    // 0: no group asked for
     std::vector<std::string> lessons; // lesson ids, as the book menu's packages name them
     bool remove = false;              // delete instead of download
+    bool update = false;              // check the installed packages for updates and apply them
 };
 
 struct SyncOutput {
@@ -37,8 +38,9 @@ struct SyncOutput {
 /// Exit statuses of runSync.
 enum SyncStatus : int {
     SyncDone = 0,
-    SyncFailed = 1,     // the server could not be reached, or what it sent did not install
-    SyncBadRequest = 2, // a request the book cannot answer (unknown group or lesson, embedded content...)
+    SyncFailed = 1,      // the server could not be reached, or some packages did not install (each named)
+    SyncBadRequest = 2,  // a request the book cannot answer (unknown group or lesson, embedded content...)
+    SyncInterrupted = 3, // SIGINT or SIGTERM: stopped cleanly, the bytes so far kept for the next sync
 };
 
 /// The lessons as the installed book menu lists them.

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "core/storage/Storage.h"
+#include "core/storage/StorageRecords.h"
 #include "runtime/prefs/PreferenceStore.h"
 
 namespace {

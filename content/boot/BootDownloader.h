@@ -1,7 +1,8 @@
 #pragma once
 // BootDownloader: when the root scene starts, makes sure the book's core content (book menu, activity
 // templates, shared assets) is installed, fetches what is missing with a progress popup, offers retry or
-// exit when offline, and then opens the book menu beside the root scene.
+// exit when offline, and then opens the book menu beside the root scene. A book menu that does not open
+// (a damaged package) is offered for download again, or, shipped with the application, named as damaged.
 
 #include "content/download/DownloadCallbacks.h"
 #include "content/download/DownloadFileManager.h"
@@ -20,6 +21,10 @@ public:
     rt::Ref<PopupWindow> actionPopup;
     rt::Ref<PopupWindow> infoPopup;
 
+    /// Why the boot stopped short of the book menu and waits for the learner (no connection, damaged
+    /// content); empty while it is on its way or done. A run without a learner ends on it.
+    std::string halted;
+
     void OnDownloadStart(DownloadStartEvent& e) override;
     void OnDownloadProgress(DownloadProgressEvent& e) override;
     void OnDownloadComplete(DownloadCompleteEvent& e) override;
@@ -36,9 +41,12 @@ public:
 
 protected:
     void onStart() override;
+    void waitingForDataFolder(const std::string& message) override;
 
 private:
     void openBookMenu();
+    rt::Routine watchBookMenu(rt::RoutineHandle opening);
+    void bookMenuDamaged();
     rt::Routine retry();
 };
 

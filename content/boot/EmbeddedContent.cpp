@@ -4,6 +4,7 @@
 
 #include "content/download/PackageAddress.h"
 #include "content/saveload/SaveLoadManager.h"
+#include "core/storage/StorageRecords.h"
 #include "runtime/base/Log.h"
 #include "runtime/base/Platform.h"
 #include "settings/main/MainSettings.h"

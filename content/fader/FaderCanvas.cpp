@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runtime/scene/Fields.h"
 #include "runtime/scene/Runtime.h"
 #include "runtime/ui/Canvas.h"
 #include "runtime/ui/Image.h"

@@ -8,8 +8,10 @@
 
 #include <memory>
 
+#include "runtime/scene/Asset.h"
 #include "runtime/scene/Component.h"
-#include "runtime/scene/Fields.h"
+#include "runtime/scene/Node.h"
+#include "runtime/scene/TypeRegistry.h"
 #include "runtime/ui/CanvasGroup.h"
 
 class FaderCanvas : public rt::Component {

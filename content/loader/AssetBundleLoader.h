@@ -37,8 +37,10 @@ public:
 
     std::string rootBundlePath() const;
 
-    /// Starts the switch (the caller does not wait); `unload` replaces every content scene.
-    void loadScene(const std::string& sceneName, const std::string& bundlePath, bool unload = true);
+    /// Starts the switch (the caller need not wait; the handle lets it); `unload` replaces every content
+    /// scene.
+    rt::RoutineHandle loadScene(const std::string& sceneName, const std::string& bundlePath,
+                                bool unload = true);
     /// The switch itself, for callers that want to wait for it.
     rt::Routine sceneSwitch(std::string sceneName, std::string bundlePath);
     rt::Routine loadAssetAsync(std::string assetName, std::string bundlePath);
@@ -61,4 +63,6 @@ private:
     void openFailed(rt::Node* cover, const std::string& why);
 
     static rt::Ref<AssetBundleLoader> s_instance;
+    std::shared_ptr<int> m_coverHolders = std::make_shared<int>(0);   // switches holding the display covered
+    std::shared_ptr<int> m_nestedSwitches = std::make_shared<int>(0); // switches running under that cover
 };

@@ -5,11 +5,16 @@
 #include "core/events/EventManager.h"
 #include "core/popups/PopupManager.h"
 #include "runtime/base/Log.h"
+#include "settings/main/MainSettings.h"
 
 void deletePackages(std::vector<DLC>& packages) {
     SaveLoadManager* saves = SaveLoadManager::Instance();
     if (!saves) {
         rt::logError("cannot delete lessons: no SaveLoadManager in the root scene");
+        return;
+    }
+    if (MainSettings* settings = MainSettings::Instance(); settings && settings->EMBEDDED_ASSETS) {
+        rt::logWarning("lessons that ship with the application are never deleted");
         return;
     }
     for (DLC& dlc : packages) {
@@ -30,6 +35,10 @@ void PackageDeleter::OnClick() {
     EventManager::Instance().Dispatch(SoundClipEvent{});
     auto* popups = PopupManager::Instance();
     if (!popups) return;
+    if (MainSettings* settings = MainSettings::Instance(); settings && settings->EMBEDDED_ASSETS) {
+        notifyPopup = popups->popUp("NotifyPopup", kEmbeddedNotice, 3);
+        return;
+    }
     rt::Ref<PackageDeleter> self = this;
     actionPopup = popups->popUp(
         "ActionPopup", questionTitle(), questionMessage(),

@@ -2,7 +2,8 @@
 // The book menu's delete controls: DeleteGroup deletes the lessons of the group shown (as the last
 // SetGroupEvent named them), DeleteAllLessons every lesson of the menu. Both ask first, even when nothing
 // is installed; "Yes" removes each package's record, unpacked folder and file and every saved state of
-// its lesson, tells the lesson buttons to look again, and confirms with a short notice.
+// its lesson, tells the lesson buttons to look again, and confirms with a short notice. Lessons that
+// ship with the application are never deleted: with embedded content both only say so.
 
 #include <string>
 #include <vector>
@@ -26,7 +27,11 @@ public:
     rt::Ref<PopupWindow> actionPopup;
     rt::Ref<PopupWindow> notifyPopup;
 
-    /// The click sound, then the question.
+    /// Said instead of the question when the lessons came with the application.
+    static constexpr const char* kEmbeddedNotice =
+        "The lessons that come with the application cannot be deleted.";
+
+    /// The click sound, then the question (or, for embedded lessons, the notice above).
     void OnClick();
     /// The "Yes": deletes, tells the lesson buttons, confirms.
     void deleteAll();

@@ -62,14 +62,19 @@ void MenuDownloader::OnDownloadProgress(DownloadProgressEvent& e) {
     if (infoPopup.alive() && infoPopup->info) infoPopup->info->setText(progressText(e.fileName, e.progress));
 }
 
-void MenuDownloader::OnConnectionFailed(ConnectionFailedEvent&) {
+void MenuDownloader::OnConnectionFailed(ConnectionFailedEvent& e) {
     closeWaitingPopup();
     auto* popups = PopupManager::Instance();
     if (!popups) return;
     rt::Ref<MenuDownloader> self = this;
+    // Only a missing connection is told as one; any other cause is named as it is.
+    const bool offline = e.offline || e.failures.empty();
     actionPopup = popups->popUp(
-        "ActionPopup", "No internet connection found!",
-        "Probably a network error has occurred. Do you want to retry?",
+        "ActionPopup", offline ? "No internet connection found!" : "Download failed",
+        offline
+            ? "Probably a network error has occurred. Do you want to retry?"
+            : failureText(e, files.size() == 1 ? std::string("This lesson") : e.failures.front().package) +
+                  " Do you want to retry?",
         [self] {
             if (self.alive()) self->startRoutine(self->retry());
         },
@@ -84,6 +89,11 @@ rt::Routine MenuDownloader::retry() {
     co_await rt::seconds(2);
     closeWaitingPopup();
     startDownload();
+}
+
+void MenuDownloader::waitingForDataFolder(const std::string&) {
+    if (infoPopup.alive() && infoPopup->info)
+        infoPopup->info->setText("Waiting for another Tetradio that is downloading...");
 }
 
 void MenuDownloader::closeWaitingPopup() {

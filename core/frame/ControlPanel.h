@@ -4,8 +4,10 @@
 #include "core/events/Events.h"
 #include "core/frame/FrameEvents.h"
 #include "runtime/audio/AudioClip.h"
+#include "runtime/scene/Asset.h"
 #include "runtime/scene/Component.h"
-#include "runtime/scene/Fields.h"
+#include "runtime/scene/Node.h"
+#include "runtime/scene/TypeRegistry.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/Text.h"
 

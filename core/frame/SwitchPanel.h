@@ -7,8 +7,10 @@
 #include "core/events/Events.h"
 #include "runtime/audio/AudioClip.h"
 #include "runtime/base/Math.h"
+#include "runtime/scene/Asset.h"
 #include "runtime/scene/Component.h"
-#include "runtime/scene/Fields.h"
+#include "runtime/scene/Node.h"
+#include "runtime/scene/TypeRegistry.h"
 #include "runtime/ui/Button.h"
 
 class SwitchPanel : public rt::Component {
@@ -59,6 +61,7 @@ protected:
 private:
     int indexOf(const std::vector<rt::Ref<rt::Node>>& list, const rt::Node* n) const;
     void clearKnobs();
+    void showOnlyWhenPaging();
     std::vector<rt::Vec3> m_normalScale; // each page's scale when handed over
     rt::ListenerId m_nextId = 0;
     rt::ListenerId m_previousId = 0;

@@ -2,8 +2,10 @@
 // InfoPopup: the waiting indicator of a waiting popup. Every frame the loader shows exactly while the
 // popup's info text is empty, and its first child (the spinning image) turns about the view axis.
 
+#include "runtime/scene/Asset.h"
 #include "runtime/scene/Component.h"
-#include "runtime/scene/Fields.h"
+#include "runtime/scene/Node.h"
+#include "runtime/scene/TypeRegistry.h"
 
 class InfoPopup : public rt::Component {
 public:

@@ -3,8 +3,10 @@
 // one is set. OnPopUpClick: a click hides `popUpPanel`. Both answer clicks of the button on their own
 // object, and can be bound by name ("OnClick") as well.
 
+#include "runtime/scene/Asset.h"
 #include "runtime/scene/Component.h"
-#include "runtime/scene/Fields.h"
+#include "runtime/scene/Node.h"
+#include "runtime/scene/TypeRegistry.h"
 #include "runtime/ui/UiEvent.h"
 
 class PopupClose : public rt::Component {

@@ -5,8 +5,10 @@
 
 #include <functional>
 
+#include "runtime/scene/Asset.h"
 #include "runtime/scene/Component.h"
-#include "runtime/scene/Fields.h"
+#include "runtime/scene/Node.h"
+#include "runtime/scene/TypeRegistry.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/Text.h"
 

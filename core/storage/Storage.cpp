@@ -33,6 +33,7 @@ void Storage::setDatabasePath(const std::filesystem::path& path) {
     s.m_path = path;
     s.m_store.reset();
     s.m_memory.clear();
+    s.m_problem.clear();
     s.m_opened = false; // opened again on next use
 }
 
@@ -47,28 +48,31 @@ void Storage::ensureOpen() {
     // The learner keeps working: records live in memory for this session and the file is left alone
     // (it may be someone's progress that a later version or a repair can still read).
     rt::logError("Storage: ", store.error(), "; keeping this session's data in memory only");
+    m_problem = store.error();
 }
 
-void Storage::saveText(std::string_view key, const std::string& text, LogSave log) {
+bool Storage::saveText(std::string_view key, const std::string& text, LogSave log) {
     ensureOpen();
     if (m_store) {
-        if (auto written = m_store->set(key, text); !written) {
-            rt::logError("Storage: ", key, " was not saved: ", written.error());
-            return;
+        if (auto written = m_store->set(key, text); written) {
+            if (auto it = m_memory.find(key); it != m_memory.end()) m_memory.erase(it);
+            if (log == LogSave::Yes) logKeyLine(key, " is saved!");
+            return true;
+        } else {
+            rt::logError("Storage: ", key, " was not saved (kept for this session only): ", written.error());
+            if (m_problem.empty()) m_problem = written.error();
         }
     } else {
-        m_memory.insert_or_assign(std::string(key), text);
+        logKeyLine(key, " is kept for this session only");
     }
-    if (log == LogSave::Yes) logKeyLine(key, " is saved!");
+    m_memory.insert_or_assign(std::string(key), text);
+    return false;
 }
 
 std::optional<std::string> Storage::loadText(std::string_view key) {
     ensureOpen();
-    if (!m_store) {
-        auto it = m_memory.find(key);
-        if (it == m_memory.end()) return std::nullopt;
-        return it->second;
-    }
+    if (auto it = m_memory.find(key); it != m_memory.end()) return it->second;
+    if (!m_store) return std::nullopt;
     auto text = m_store->get(key);
     if (!text) {
         rt::logError("Storage: ", key, " could not be read: ", text.error());
@@ -89,17 +93,16 @@ void Storage::loaded(std::string_view key) {
 
 void Storage::DeleteData(std::string_view saveName) {
     ensureOpen();
-    if (!m_store) {
-        if (auto it = m_memory.find(saveName); it != m_memory.end()) m_memory.erase(it);
-        return;
-    }
+    if (auto it = m_memory.find(saveName); it != m_memory.end()) m_memory.erase(it);
+    if (!m_store) return;
     if (auto removed = m_store->remove(saveName); !removed)
         rt::logError("Storage: ", saveName, " was not deleted: ", removed.error());
 }
 
 bool Storage::DataSaveExists(std::string_view saveName) {
     ensureOpen();
-    if (!m_store) return m_memory.find(saveName) != m_memory.end();
+    if (m_memory.find(saveName) != m_memory.end()) return true;
+    if (!m_store) return false;
     auto found = m_store->has(saveName);
     if (!found) {
         rt::logError("Storage: ", saveName, " could not be looked up: ", found.error());
@@ -120,6 +123,6 @@ std::optional<std::string> Storage::GetString(std::string_view key) {
     return loadText(key);
 }
 
-void Storage::SetString(std::string_view key, std::string_view value) {
-    saveText(key, std::string(value), LogSave::No);
+bool Storage::SetString(std::string_view key, std::string_view value) {
+    return saveText(key, std::string(value), LogSave::No);
 }

@@ -15,6 +15,7 @@
 #include "lessons/setup/SceneData.h"
 #include "runtime/base/Log.h"
 #include "runtime/base/Platform.h"
+#include "runtime/scene/Fields.h"
 #include "runtime/scene/Runtime.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/Image.h"

@@ -4,8 +4,10 @@
 
 #include "content/saveload/SaveLoadManager.h"
 #include "core/storage/Storage.h"
+#include "core/storage/StorageRecords.h"
 #include "lessons/navigation/Navigation.h"
 #include "runtime/base/Log.h"
+#include "runtime/scene/Fields.h"
 #include "runtime/scene/Instantiate.h"
 #include "runtime/scene/Runtime.h"
 #include "runtime/ui/Image.h"

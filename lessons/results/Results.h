@@ -6,8 +6,10 @@
 
 #include "lessons/setup/LessonData.h"
 #include "runtime/base/Math.h"
+#include "runtime/scene/Asset.h"
 #include "runtime/scene/Component.h"
-#include "runtime/scene/Fields.h"
+#include "runtime/scene/Node.h"
+#include "runtime/scene/TypeRegistry.h"
 #include "runtime/ui/Sprite.h"
 #include "runtime/ui/Text.h"
 

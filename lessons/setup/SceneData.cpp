@@ -2,12 +2,18 @@
 
 #include "content/loader/AssetBundleLoader.h"
 #include "content/saveload/SaveLoadManager.h"
+#include "core/storage/StorageRecords.h"
 #include "runtime/base/Log.h"
+#include "runtime/scene/RoutineScheduler.h"
 #include "runtime/scene/Runtime.h"
 #include "runtime/scene/Scene.h"
 
 SceneData* SceneData::find(rt::Runtime& runtime) {
     return runtime.findComponent<SceneData>(rt::Inactive::Include);
+}
+
+bool SceneData::templatePending() {
+    return templateLoad && runtime().routines().isRunning(templateLoad);
 }
 
 void SceneData::onCreated() {
@@ -19,7 +25,7 @@ void SceneData::onCreated() {
     sceneID = scene ? scene->name() : node().scene()->name();
     if (!templateName.empty()) {
         if (AssetBundleLoader* loader = AssetBundleLoader::Instance())
-            loader->loadScene(templateName, kTemplatesBundle, false);
+            templateLoad = loader->loadScene(templateName, kTemplatesBundle, false);
         else
             rt::logError("SceneData: no loader for the template \"", templateName, "\"");
     }

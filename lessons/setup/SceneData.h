@@ -23,8 +23,14 @@ public:
     bool enableSave = true;
     std::shared_ptr<ActivityData> activityData; // empty when the scene is not among the lesson's entries
 
+    /// The load of the template scene, while it runs (a worker opens its bundle from the disk).
+    rt::RoutineHandle templateLoad;
+
     /// The scene's single SceneData, for the entry's script before its first frame.
     static SceneData* find(rt::Runtime& runtime);
+    /// True while the template scene is still on its way: what the template brings (the pager) may yet
+    /// come, however long the disk takes.
+    bool templatePending();
 
     template <class V>
     void fields(V& v) {

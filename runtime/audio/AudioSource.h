@@ -11,8 +11,10 @@
 
 #include "runtime/audio/AudioClip.h"
 #include "runtime/audio/AudioSystem.h"
+#include "runtime/scene/Asset.h"
 #include "runtime/scene/Component.h"
-#include "runtime/scene/Fields.h"
+#include "runtime/scene/Node.h"
+#include "runtime/scene/TypeRegistry.h"
 
 namespace rt {
 

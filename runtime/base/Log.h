@@ -37,8 +37,13 @@ void logDebug(const Args&... args) {
     logLine(LogLevel::Debug, concat(args...));
 }
 
-/// Where log lines go besides the sinks below. Empty path: no file. Called once at start-up.
-void setLogFile(const std::string& path);
+/// A log file is capped: past this size it becomes "<path>.1" (replacing the older one) and a new file
+/// begins, so a long-running or much-repeated application never fills the disk with its log.
+inline constexpr size_t kLogFileCap = 4u << 20;
+
+/// Where log lines go besides the sinks below, each line after its UTC time stamp
+/// ("2026-01-31T09:15:02.250Z "). Empty path: no file. Called once at start-up; tests pass a smaller cap.
+void setLogFile(const std::string& path, size_t capBytes = kLogFileCap);
 /// Lines below this level are dropped (Debug is off unless asked for).
 void setLogLevel(LogLevel level);
 /// Standard error can be silenced (tests keep their output short); the file and captures still get lines.

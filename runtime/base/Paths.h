@@ -1,8 +1,11 @@
 #pragma once
 // Per-user folders (XDG base directories) and the folder of the running executable.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
+
+#include "runtime/base/Result.h"
 
 namespace rt::paths {
 
@@ -17,5 +20,16 @@ std::filesystem::path executableDir();
 
 /// True when `name` is a plain file name: not empty, no separator, not "." or "..", not absolute.
 bool isPlainFileName(const std::string& name);
+
+/// True for the file-system root, the home folder and each of its ancestors: folders no application may
+/// fill or empty, whatever a configuration says. Links and relative spellings are resolved first.
+bool isRootOrHomeFolder(const std::filesystem::path& folder);
+/// Why such a folder is refused, for messages.
+inline constexpr const char* kRootOrHomeFolder = "it is the file-system root, the home folder or one of its "
+                                                 "ancestors";
+
+/// The whole content of a regular file of at most `maxBytes`. A folder, a device, a pipe or a larger file
+/// is an error naming it: a command-line argument must not make the program read without end.
+Result<std::string> readRegularFile(const std::filesystem::path& file, std::uintmax_t maxBytes);
 
 } // namespace rt::paths

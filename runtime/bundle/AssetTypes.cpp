@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "runtime/anim/AnimatorController.h"
 #include "runtime/audio/AudioClip.h"
 #include "runtime/render/Texture.h"
 #include "runtime/text/Font.h"
@@ -36,6 +37,12 @@ AssetTypes::AssetTypes() {
     add(typeid(AudioClip),
         {"audio clip", detail::eraseDecoder<AudioClip>([](Bytes bytes, const std::string& path) {
              return AudioClip::decode(std::move(bytes), path);
+         })});
+    add(typeid(AnimatorController),
+        {"animator controller",
+         detail::eraseDecoder<AnimatorController>([](Bytes bytes, const std::string& path) {
+             return AnimatorController::parse(
+                 std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), path);
          })});
     add(typeid(std::string), {"text", detail::eraseDecoder<std::string>([](Bytes bytes, const std::string&) {
                                   return Result<std::shared_ptr<std::string>>(

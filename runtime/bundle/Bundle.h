@@ -25,8 +25,11 @@
 
 #include "runtime/base/Result.h"
 #include "runtime/bundle/BundleManifest.h"
-#include "runtime/scene/Fields.h"
+#include "runtime/scene/Asset.h"
+#include "runtime/scene/Component.h"
+#include "runtime/scene/Node.h"
 #include "runtime/scene/Scene.h"
+#include "runtime/scene/TypeRegistry.h"
 
 namespace rt {
 

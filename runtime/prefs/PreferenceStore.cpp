@@ -57,13 +57,10 @@ Result<std::unique_ptr<PreferenceStore>> PreferenceStore::open(const fs::path& f
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
 
-    // The first statement reads the header: a file that is not a database fails here.
-    if (sqlite3_exec(db, kPragmas, nullptr, nullptr, nullptr) != SQLITE_OK)
-        return store->error("cannot open");
-    if (sqlite3_db_readonly(db, "main") == 1)
-        return fail(concat("preferences database ", file.string(), ": read-only"));
-
+    // Only reads until the file is known to be a sound database we may write: a file refused here is left
+    // exactly as it was (switching the journal mode first would rewrite its header).
     // A damaged page would otherwise surface only when its key is read; the file is small, so look now.
+    // The check is the first statement, so it also reads the header: a file that is not a database fails.
     sqlite3_stmt* check = nullptr;
     if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr) != SQLITE_OK)
         return store->error("cannot check");
@@ -73,6 +70,11 @@ Result<std::unique_ptr<PreferenceStore>> PreferenceStore::open(const fs::path& f
     sqlite3_finalize(check);
     if (rc != SQLITE_ROW) return store->error("cannot check");
     if (verdict != "ok") return fail(concat("preferences database ", file.string(), ": damaged: ", verdict));
+    if (sqlite3_db_readonly(db, "main") == 1)
+        return fail(concat("preferences database ", file.string(), ": read-only"));
+
+    if (sqlite3_exec(db, kPragmas, nullptr, nullptr, nullptr) != SQLITE_OK)
+        return store->error("cannot open");
 
     if (sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK)
         return store->error("cannot create table");

@@ -10,38 +10,52 @@
 
 #include "runtime/base/Log.h"
 #include "runtime/render/Backend.h"
+#include "runtime/render/PictureDecoding.h"
 
 namespace rt {
 
 namespace {
-
-// Pictures beyond this are refused as bad content rather than allocated.
-constexpr int kMaxSide = 8192;
 
 struct SurfaceDeleter {
     void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 };
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
-// Decodes to tightly packed RGBA rows, top row first.
+// Decodes to tightly packed RGBA rows, top row first. The header's size is checked before anything is
+// decoded, and the pixels in flight are taken from the decoding budget, so a small file that claims a
+// huge picture costs nothing and parallel decoders cannot add up to more than the budget.
 Result<std::vector<std::uint8_t>> decodeRgba(std::span<const std::uint8_t> bytes, int& width, int& height) {
     if (bytes.empty()) return fail("empty picture data");
+    auto size = readPictureSize(bytes);
+    if (!size) return fail("not a PNG, JPEG or WebP picture (or its header is cut short)");
+    if (size->width > kMaxPictureSide || size->height > kMaxPictureSide ||
+        std::int64_t(size->width) * size->height > kMaxPicturePixels)
+        return fail(concat("picture size ", size->width, "x", size->height, " is too large (at most ",
+                           kMaxPicturePixels, " pixels, ", kMaxPictureSide, " a side)"));
+    initPictureDecoders();
+    // The decoded surface and our copy of it; a conversion lives only between the two.
+    const std::size_t pixelBytes = std::size_t(size->width) * size->height * 4;
+    auto hold = DecodeBudget::pictures().acquire(2 * pixelBytes);
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
     if (!rw) return fail(std::string("cannot read picture data: ") + SDL_GetError());
     SurfacePtr decoded(IMG_Load_RW(rw, 1));
     if (!decoded) return fail(std::string("cannot decode picture: ") + IMG_GetError());
-    if (decoded->w <= 0 || decoded->h <= 0 || decoded->w > kMaxSide || decoded->h > kMaxSide)
-        return fail(concat("picture size ", decoded->w, "x", decoded->h, " is out of range"));
-    SurfacePtr rgba(SDL_ConvertSurfaceFormat(decoded.get(), SDL_PIXELFORMAT_RGBA32, 0));
-    if (!rgba) return fail(std::string("cannot convert picture: ") + SDL_GetError());
-    width = rgba->w;
-    height = rgba->h;
-    std::vector<std::uint8_t> out(std::size_t(width) * height * 4);
-    SDL_LockSurface(rgba.get());
+    if (decoded->w != size->width || decoded->h != size->height)
+        return fail(concat("picture decodes to ", decoded->w, "x", decoded->h, ", not the ", size->width, "x",
+                           size->height, " its header declares"));
+    if (decoded->format->format != SDL_PIXELFORMAT_RGBA32) {
+        decoded.reset(SDL_ConvertSurfaceFormat(decoded.get(), SDL_PIXELFORMAT_RGBA32, 0));
+        if (!decoded) return fail(std::string("cannot convert picture: ") + SDL_GetError());
+    }
+    width = decoded->w;
+    height = decoded->h;
+    std::vector<std::uint8_t> out(pixelBytes);
+    SDL_LockSurface(decoded.get());
     for (int y = 0; y < height; ++y)
         std::memcpy(out.data() + std::size_t(y) * width * 4,
-                    static_cast<const std::uint8_t*>(rgba->pixels) + y * rgba->pitch, std::size_t(width) * 4);
-    SDL_UnlockSurface(rgba.get());
+                    static_cast<const std::uint8_t*>(decoded->pixels) + y * decoded->pitch,
+                    std::size_t(width) * 4);
+    SDL_UnlockSurface(decoded.get());
     return out;
 }
 

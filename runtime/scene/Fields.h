@@ -2,8 +2,10 @@
 // Field types of components that the scene documents and template copies understand, beyond the plain
 // record types of runtime/base/JsonFields.h:
 //   Ref<T>       another node or component of the same document: its id in JSON, remapped in copies
-//   Asset<T>     a shared asset (texture, clip, font) named by its path inside the bundle
+//   Asset<T>     a shared asset (texture, clip, font) named by its path inside the bundle (Asset.h)
 // and registerComponent<T>(name), which turns a type's field list into reading, writing and copying.
+// Component headers include Asset.h only; this header (and the JSON library) belongs in the .cpp files
+// that register components.
 
 #include <memory>
 #include <string>
@@ -12,31 +14,12 @@
 #include <vector>
 
 #include "runtime/base/JsonFields.h"
+#include "runtime/scene/Asset.h"
 #include "runtime/scene/Component.h"
 #include "runtime/scene/Node.h"
 #include "runtime/scene/TypeRegistry.h"
 
 namespace rt {
-
-/// A shared asset and the path it was loaded from. Copies share the asset.
-template <class T>
-struct Asset {
-    std::string path;
-    std::shared_ptr<T> value;
-
-    T* get() const { return value.get(); }
-    T* operator->() const { return value.get(); }
-    explicit operator bool() const { return value != nullptr; }
-    bool operator==(const Asset& o) const { return value == o.value && path == o.path; }
-};
-
-/// Where the assets of a document come from (a bundle, a folder).
-class AssetSource {
-public:
-    virtual ~AssetSource() = default;
-    /// The asset at `path` as type `type`, or nullptr with `error` set.
-    virtual std::shared_ptr<void> load(std::type_index type, const std::string& path, std::string& error) = 0;
-};
 
 /// What a document read carries through the field codecs.
 struct SceneReadContext {

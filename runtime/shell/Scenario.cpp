@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -310,12 +309,9 @@ Result<void> runScenarioText(Shell& shell, std::string_view text, std::string_vi
 }
 
 Result<void> runScenario(Shell& shell, const std::string& path, const std::string& outDir) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return fail("cannot read scenario " + path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return fail("cannot read scenario " + path);
-    return runScenarioText(shell, text.str(), path, outDir);
+    auto text = paths::readRegularFile(path, kMaxScenarioBytes);
+    if (!text) return fail("cannot read scenario " + text.error());
+    return runScenarioText(shell, *text, path, outDir);
 }
 
 } // namespace rt

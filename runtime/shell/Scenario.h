@@ -19,6 +19,7 @@
 // or "//Name" for the first active node of that name anywhere. A failed line prints the file and line,
 // the line itself, what was expected and what was found, and ends the run with an error.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,9 @@
 namespace rt {
 
 class Shell;
+
+/// A scenario is a page or two of commands; a file far larger (or not a regular file) is refused.
+inline constexpr std::uintmax_t kMaxScenarioBytes = 1 << 20;
 
 Result<void> runScenario(Shell& shell, const std::string& path, const std::string& outDir);
 /// The same from text in memory; `name` stands for the file in messages.

@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "runtime/scene/Fields.h"
+#include "runtime/scene/Asset.h"
+#include "runtime/scene/Component.h"
+#include "runtime/scene/Node.h"
+#include "runtime/scene/TypeRegistry.h"
 #include "runtime/ui/Selectable.h"
 #include "runtime/ui/Text.h"
 #include "runtime/ui/UiEvent.h"

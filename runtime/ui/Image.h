@@ -4,7 +4,10 @@
 
 #include "runtime/render/Geometry.h"
 #include "runtime/render/ImageGeometry.h"
-#include "runtime/scene/Fields.h"
+#include "runtime/scene/Asset.h"
+#include "runtime/scene/Component.h"
+#include "runtime/scene/Node.h"
+#include "runtime/scene/TypeRegistry.h"
 #include "runtime/ui/Graphic.h"
 #include "runtime/ui/Layout.h"
 #include "runtime/ui/Sprite.h"

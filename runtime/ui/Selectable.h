@@ -7,7 +7,10 @@
 // a non-interactable one still receives them, shows its disabled look and does not act.
 
 #include "runtime/input/PointerEvents.h"
-#include "runtime/scene/Fields.h"
+#include "runtime/scene/Asset.h"
+#include "runtime/scene/Component.h"
+#include "runtime/scene/Node.h"
+#include "runtime/scene/TypeRegistry.h"
 #include "runtime/ui/Graphic.h"
 #include "runtime/ui/Sprite.h"
 

@@ -1,9 +1,7 @@
 #include "settings/config/BookConfig.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "runtime/base/JsonFields.h"
+#include "runtime/base/Paths.h"
 
 namespace {
 bool isHttpAddress(const std::string& s) {
@@ -34,6 +32,9 @@ rt::Result<BookConfig> parseBookConfig(std::string_view text, const std::string&
             return rt::fail(name + ": " + a.field + ": must be an http or https address");
     if (!config.serverPlaceholder.empty() && !config.serverPlaceholder.ends_with("/"))
         return rt::fail(name + ": serverPlaceholder: must end with \"/\"");
+    if (!config.DEFAULT_PATH.empty() && rt::paths::isRootOrHomeFolder(config.DEFAULT_PATH))
+        return rt::fail(name + ": DEFAULT_PATH: \"" + config.DEFAULT_PATH +
+                        "\" cannot hold the book's data: " + rt::paths::kRootOrHomeFolder);
     for (size_t i = 0; i < config.corePackages.size(); ++i)
         if (config.corePackages[i].URL.empty())
             return rt::fail(name + ": corePackages[" + std::to_string(i) + "].URL: missing");
@@ -41,9 +42,7 @@ rt::Result<BookConfig> parseBookConfig(std::string_view text, const std::string&
 }
 
 rt::Result<BookConfig> loadBookConfig(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return rt::fail(path.string() + ": cannot be read");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parseBookConfig(text.str(), path.string());
+    auto text = rt::paths::readRegularFile(path, kMaxConfigBytes);
+    if (!text) return rt::fail(text.error());
+    return parseBookConfig(*text, path.string());
 }

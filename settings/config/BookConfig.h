@@ -7,6 +7,7 @@
 //     "https://.../info.txt", "serverPlaceholder": "https://content.invalid/", "corePackages": [ { "URL":
 //     "https://content.invalid/platform_OSbookmenu.zip", "name": "Book menu", "id": "" } ] }
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -43,7 +44,11 @@ struct BookConfig {
     }
 };
 
-/// Reads and checks a configuration. Errors name the file and the field ("book.json: BOOK_TITLE: ...").
+/// A configuration is a page of JSON; anything far larger is not one.
+inline constexpr std::uintmax_t kMaxConfigBytes = 1 << 20;
+
+/// Reads and checks a configuration (a regular file of at most kMaxConfigBytes). Errors name the file and the
+/// field ("book.json: BOOK_TITLE: ...").
 rt::Result<BookConfig> loadBookConfig(const std::filesystem::path& path);
 /// The same from text; `name` is used in errors.
 rt::Result<BookConfig> parseBookConfig(std::string_view text, const std::string& name);

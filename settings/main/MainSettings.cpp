@@ -2,8 +2,10 @@
 
 #include <filesystem>
 
+#include "core/popups/PopupManager.h"
 #include "core/storage/Storage.h"
 #include "runtime/base/Log.h"
+#include "runtime/base/Paths.h"
 #include "runtime/base/Platform.h"
 #include "runtime/input/EventSystem.h"
 #include "runtime/scene/Fields.h"
@@ -33,6 +35,12 @@ void MainSettings::onCreated() {
     // 3. The data folder.
     if (DEFAULT_PATH.empty()) DEFAULT_PATH = p.persistentDataPath;
     if (EMBEDDED_ASSETS) DEFAULT_PATH = p.packagedContentPath;
+    // The same rule that guards the reset: packages are never unpacked into the root or a home folder.
+    if (!DEFAULT_PATH.empty() && rt::paths::isRootOrHomeFolder(DEFAULT_PATH)) {
+        rt::logError("refusing the data folder \"", DEFAULT_PATH, "\": ", rt::paths::kRootOrHomeFolder,
+                     "; using ", p.persistentDataPath, " instead");
+        DEFAULT_PATH = p.persistentDataPath;
+    }
 
     // 4 and 5.
     StoreUpdateVersion();
@@ -57,30 +65,13 @@ void MainSettings::resetOnUpdate() {
     Storage::Instance().SetString("AppVersion", rt::platform().version);
 }
 
-namespace {
-// A misconfigured data folder must never turn a reset into the loss of a user's own files.
-bool safeToWipe(const fs::path& folder) {
-    std::error_code ec;
-    fs::path canonical = fs::weakly_canonical(folder, ec);
-    if (ec || canonical.empty() || canonical == canonical.root_path()) return false;
-    if (const char* home = std::getenv("HOME"); home && *home) {
-        fs::path h = fs::weakly_canonical(home, ec);
-        // The home folder itself or one of its ancestors.
-        if (!ec &&
-            (h == canonical ||
-             std::mismatch(canonical.begin(), canonical.end(), h.begin(), h.end()).first == canonical.end()))
-            return false;
-    }
-    return true;
-}
-} // namespace
-
 void MainSettings::DeleteAppData() {
     const std::string& path = Instance() ? Instance()->DEFAULT_PATH : DEFAULT_PATH;
     if (path.empty()) return;
     std::error_code ec;
     if (!fs::is_directory(path, ec)) return;
-    if (!safeToWipe(path)) {
+    // A misconfigured data folder must never turn a reset into the loss of a user's own files.
+    if (rt::paths::isRootOrHomeFolder(path)) {
         rt::logError("refusing to delete the contents of \"", path,
                      "\": it is not a folder of this application");
         return;
@@ -114,6 +105,13 @@ void MainSettings::onUpdate() {
     if (rt::input().keyDown(rt::Key::Escape)) {
         ExitApp::quitApplication();
         return;
+    }
+    // Once, not at every failed save: the learner can go on, and the log has the details.
+    if (!m_toldProgressNotKept && !Storage::Instance().keepsData()) {
+        if (auto* popups = PopupManager::Instance()) {
+            m_toldProgressNotKept = true;
+            popups->popUp("NotifyPopup", kProgressNotKeptNotice, 8);
+        }
     }
     // Every frame, so scenes loaded later are adapted without further calls.
     rt::Vec2 screen{float(rt::platform().screenWidth), float(rt::platform().screenHeight)};

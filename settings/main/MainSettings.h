@@ -41,6 +41,11 @@ public:
     /// 1 (match the height) for a screen at least twice as wide as tall, else 0 (match the width).
     static float screenMatchFor(int width, int height);
 
+    /// Shown once a run when saved progress cannot reach the disk (a full disk, an unusable store).
+    static constexpr const char* kProgressNotKeptNotice =
+        "Your progress cannot be kept on this computer (is the disk full?). What you do now is lost when "
+        "the application closes.";
+
     template <class V>
     void fields(V& v) {
         v("BOOK_TITLE", BOOK_TITLE);
@@ -59,6 +64,7 @@ protected:
 
 private:
     static rt::Ref<MainSettings> s_instance;
+    bool m_toldProgressNotKept = false;
 };
 
 /// A button that ends the application.

@@ -10,6 +10,9 @@ TEST(CommandLine, ReadsTheWindowScenarioAndSyncForms) {
     EXPECT_EQ(c->windowWidth, 800);
     EXPECT_EQ(c->windowHeight, 600);
     EXPECT_TRUE(c->headless) << "a scenario always runs headless";
+    auto portrait = parseCommandLine({"--window", "4320x7680"});
+    ASSERT_TRUE(portrait.ok()) << portrait.error();
+    EXPECT_EQ(portrait->windowHeight, 7680) << "the largest display, either way up";
 
     auto s = parseCommandLine({"sync", "--group", "2", "--lesson", "L1", "--lesson", "L4", "--delete"});
     ASSERT_TRUE(s.ok()) << s.error();
@@ -22,6 +25,9 @@ TEST(CommandLine, ReadsTheWindowScenarioAndSyncForms) {
 TEST(CommandLine, RefusesWhatItDoesNotUnderstand) {
     for (auto args : std::vector<std::vector<std::string>>{{"--window", "big"},
                                                            {"--window", "10x10"},
+                                                           {"--window", "16384x16384"},
+                                                           {"--window", "7681x1080"},
+                                                           {"--window", "4321x4321"},
                                                            {"--book"},
                                                            {"--frobnicate"},
                                                            {"--all"},

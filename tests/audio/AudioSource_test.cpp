@@ -8,6 +8,7 @@
 #include "runtime/audio/AudioSource.h"
 #include "runtime/audio/AudioSystem.h"
 #include "runtime/base/Log.h"
+#include "runtime/scene/Fields.h"
 #include "runtime/scene/SceneDocument.h"
 #include "tests/audio/SoundFiles.h"
 #include "tests/support/SceneHarness.h"

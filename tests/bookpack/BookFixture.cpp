@@ -43,7 +43,7 @@ std::map<std::string, std::string> miniBookFiles() {
         {"lessons/L0.txt", "id: L0\n"
                            "group: welcome\n"
                            "title: Hello | Γεια\n"
-                           "picture: ☺ | #F28C28\n"
+                           "picture: ☺ | #C25E1A\n"
                            "word: hello | γεια σου | ☺\n"},
         {"lessons/L1.txt", "id: L1\n"
                            "group: 1\n"

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "content/boot/BootDownloader.h"
+#include "core/storage/StorageRecords.h"
 #include "tests/boot/BootWorld.h"
 
 using boottest::BootWorld;
@@ -14,8 +16,11 @@ TEST(Boot, EverythingInstalledOpensTheBookMenuWithoutARequest) {
     BootWorld w;
     w.preinstall("Assets");
     w.preinstall("Music");
+    // Left by an unpack whose process was killed.
+    std::filesystem::create_directories(w.data() / ".unpack-L1-0123456789abcdef" / "new" / "L1");
     w.start();
     ASSERT_TRUE(w.runUntil([&] { return bookMenuOpen(w); }));
+    EXPECT_FALSE(std::filesystem::exists(w.data() / ".unpack-L1-0123456789abcdef")) << "swept at start";
     EXPECT_EQ(w.runtime.sceneCount(), 2);
     EXPECT_EQ(w.runtime.activeScene()->name(), "BookMenu");
     w.runFor(1.5);
@@ -84,4 +89,39 @@ TEST(Boot, EmbeddedContentIsReadyFromItsFoldersAndAMissingFolderLeavesTheBootScr
         EXPECT_EQ(bookMenuOpen(w), complete);
         EXPECT_TRUE(w.nginx->accessLog().empty()) << "embedded content never touches the network";
     }
+}
+
+TEST(Boot, ADamagedBookMenuIsOfferedForDownloadAgainAndThenOpens) {
+    BootWorld w;
+    w.preinstall("Assets");
+    w.preinstall("Music");
+    test::writeFile(w.data() / "Assets" / "bookmenu", std::string(4096, '\x5a'));
+    w.start();
+    ASSERT_TRUE(w.runUntil([&] { return w.popup("actionPopup2") != nullptr; }));
+    PopupWindow* question = w.popup("actionPopup2");
+    EXPECT_EQ(question->title->getText(), "The book menu is damaged");
+    EXPECT_EQ(BootWorld::label(question->yes.get()), "Download");
+    EXPECT_EQ(BootWorld::label(question->no.get()), "Exit");
+    EXPECT_FALSE(w.runtime.findComponent<BootDownloader>()->halted.empty());
+
+    question->yes->click();
+    ASSERT_TRUE(w.runUntil([&] { return bookMenuOpen(w); }));
+    EXPECT_EQ(test::readFile(w.data() / "Assets" / "bookmenu"), w.menu);
+    EXPECT_EQ(w.requestsFor("Music.zip"), 0) << "only the damaged package is fetched";
+    EXPECT_TRUE(w.runtime.findComponent<BootDownloader>()->halted.empty());
+}
+
+TEST(Boot, ADamagedEmbeddedBookMenuIsNamedAndOnlyOffersExit) {
+    BootWorld w;
+    w.config.EMBEDDED_ASSETS = true;
+    test::writeFile(w.packaged() / "Assets" / "bookmenu", std::string(4096, '\x5a'));
+    std::filesystem::create_directories(w.packaged() / "Music");
+    w.start();
+    ASSERT_TRUE(w.runUntil([&] { return w.popup("actionPopup2") != nullptr; }));
+    PopupWindow* notice = w.popup("actionPopup2");
+    EXPECT_EQ(notice->title->getText(), "The book is damaged");
+    EXPECT_FALSE(notice->no->node().activeSelf());
+    notice->yes->click();
+    EXPECT_TRUE(w.runtime.quitRequested());
+    EXPECT_TRUE(w.nginx->accessLog().empty());
 }

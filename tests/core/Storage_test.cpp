@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/storage/StorageRecords.h"
 #include "runtime/base/Log.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -122,7 +124,9 @@ TEST_F(StorageTest, StoredTextThatDoesNotFitTheRecordThrowsAndLeavesTheRecordAlo
         const char* text;
         const char* logged;
     };
+    const std::string deep = "{\"sentences\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
     const Case cases[] = {
+        {deep.c_str(), "nested deeper than"},
         {R"({"totalScore":3,"sentences":[{},{},{"isCorrect":"yes"}]})",
          "sentences[2].isCorrect: expected bool"},
         {R"({"activities":[{"score":"five"}]})", "activities[0].score: expected integer"},
@@ -175,7 +179,9 @@ TEST_F(StorageTest, AnUnreadableDatabaseIsLoggedAndTheSessionGoesOnInMemory) {
     test::writeFile(file, "not a database at all, but somebody's file all the same");
     Storage::setDatabasePath(file);
 
-    storage().SaveData("L1.Info", sampleLesson());
+    EXPECT_FALSE(storage().SaveData("L1.Info", sampleLesson())) << "kept in memory is not saved";
+    EXPECT_FALSE(m_log.contains("is saved!"));
+    EXPECT_FALSE(storage().keepsData());
     LessonSave loaded;
     storage().LoadData("L1.Info", loaded);
     EXPECT_EQ(loaded, sampleLesson());
@@ -186,6 +192,33 @@ TEST_F(StorageTest, AnUnreadableDatabaseIsLoggedAndTheSessionGoesOnInMemory) {
     EXPECT_TRUE(m_log.contains(file.string())) << m_log.text();
     EXPECT_TRUE(m_log.contains("in memory")) << m_log.text();
     EXPECT_EQ(test::readFile(file), "not a database at all, but somebody's file all the same");
+}
+
+TEST_F(StorageTest, OnAFullDiskSavesReportTheFailureAndTheSessionStillReadsWhatItSaved) {
+    // The disk full before the store is first opened, and full only after some saves went in.
+    for (bool fullFromTheStart : {true, false}) {
+        test::SmallDisk disk;
+        if (!disk.ok()) GTEST_SKIP() << disk.why();
+        Storage::setDatabasePath(disk / "preferences.sqlite");
+        if (fullFromTheStart)
+            disk.fill();
+        else
+            ASSERT_TRUE(storage().SaveData("L1.Info", LessonSave{})) << m_log.text();
+        if (!fullFromTheStart) disk.fill();
+        EXPECT_TRUE(fullFromTheStart || storage().keepsData());
+        m_log.clear();
+
+        LessonSave big = sampleLesson();
+        big.lessonTitle = std::string(200000, 'x'); // more than any free page left
+        EXPECT_FALSE(storage().SaveData("L1.Info", big)) << fullFromTheStart;
+        EXPECT_FALSE(m_log.contains("L1.Info is saved!")) << m_log.text();
+        EXPECT_FALSE(storage().keepsData());
+        EXPECT_NE(storage().problem().find("full"), std::string::npos) << storage().problem();
+        LessonSave loaded;
+        storage().LoadData("L1.Info", loaded);
+        EXPECT_EQ(loaded, big) << "the session goes on with what the learner did";
+        Storage::setDatabasePath(m_dir / "elsewhere.sqlite"); // lets go of the small disk
+    }
 }
 
 } // namespace

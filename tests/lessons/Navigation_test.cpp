@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "core/events/EventManager.h"
+#include "core/storage/StorageRecords.h"
 #include "tests/lessons/LessonWorld.h"
 
 using namespace lessontest;

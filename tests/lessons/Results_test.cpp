@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/storage/StorageRecords.h"
 #include "tests/lessons/LessonWorld.h"
 
 using namespace lessontest;

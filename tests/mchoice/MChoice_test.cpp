@@ -11,6 +11,7 @@
 #include "core/events/EventManager.h"
 #include "core/frame/SwitchPanel.h"
 #include "core/storage/Storage.h"
+#include "core/storage/StorageRecords.h"
 #include "lessons/setup/SceneData.h"
 #include "runtime/base/Log.h"
 #include "runtime/base/Random.h"
@@ -30,6 +31,11 @@ const rt::Color kClear = rt::Color::bytes(200, 200, 200);
 const rt::Color kCorrect = rt::Color::bytes(0, 200, 0);
 const rt::Color kCorrectText = rt::Color::bytes(10, 20, 30);
 
+/// Stands for the template scene's load: it ends once `done` holds.
+rt::Routine pendingUntil(std::function<bool()> done) {
+    co_await rt::until(std::move(done));
+}
+
 std::shared_ptr<ActivityData> freshRecord(int total) {
     auto a = std::make_shared<ActivityData>();
     a->sceneID = "Act1";
@@ -43,8 +49,8 @@ class ChoiceWorld {
 public:
     enum class Kind { Paged, Text };
 
-    /// `pagerLate`: frames the engine runs before the template scene with the pager arrives; `spoil` may
-    /// break the board before its first frame.
+    /// `pagerLate`: frames the engine runs while the template scene with the pager is still loading (a
+    /// slow disk); `spoil` may break the board before its first frame.
     ChoiceWorld(Kind kind, int questions, std::shared_ptr<ActivityData> record, int pagerLate = 0,
                 std::function<void(MainManager&, rt::Node& board)> spoil = {})
         : kind(kind) {
@@ -104,6 +110,8 @@ public:
         sd->lessonID = "L1";
         sd->sceneID = "Act1";
         sd->activityData = std::move(record);
+        if (kind == Kind::Paged && pagerLate > 0)
+            sd->templateLoad = sd->startRoutine(pendingUntil([this] { return pager != nullptr; }));
         h.runtime.frame();
         h.runtime.frame();
         if (kind == Kind::Paged && pagerLate > 0) {
@@ -284,7 +292,8 @@ TEST_F(MChoiceTest, APagerThatLoadsAfterTheEngineStillPagesTheQuestionsAndColour
         w.press(1, 0);
         w.check();
     }
-    ChoiceWorld w(ChoiceWorld::Kind::Paged, 2, record, 5);
+    // Longer than any frame count would wait: headless frames are cheap and the disk may be slow.
+    ChoiceWorld w(ChoiceWorld::Kind::Paged, 2, record, 5000);
     ASSERT_EQ(w.pager->Knobs.size(), 2u);
     EXPECT_TRUE(w.question(1)->activeSelf());
     EXPECT_FALSE(w.question(2)->activeSelf());

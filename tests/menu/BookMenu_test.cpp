@@ -9,8 +9,10 @@
 #include "content/menu/DeletePackages.h"
 #include "content/menu/DownloadAllLessons.h"
 #include "content/menu/GroupDownloader.h"
+#include "core/storage/StorageRecords.h"
 #include "runtime/scene/Tween.h"
 #include "tests/menu/MenuWorld.h"
+#include "tests/support/MountedFolder.h"
 
 namespace fs = std::filesystem;
 using menutest::MenuWorld;
@@ -142,6 +144,40 @@ TEST(DownloadAllLessons, FetchesTheWelcomeLessonFirstAndTheHolidayLastThenHasNot
     EXPECT_EQ(w.sounds, sounds + 1);
     EXPECT_EQ(w.popupCount(), 0);
     EXPECT_EQ(w.nginx->waitForLogEntries(requests + 1, 300).size(), requests);
+}
+
+TEST(DownloadAllLessons, ALessonMissingOnTheServerIsNamedWithItsCauseAndTheOthersStillInstall) {
+    MenuWorld w;
+    w.serveAllLessons();
+    fs::remove(w.servedPackage("L2"));
+    w.openBookMenu();
+
+    w.click(w.node("Canvas/Actions/DownloadAll"));
+    w.answerYes();
+    ASSERT_TRUE(w.runUntil([&] { return w.popup("ActionPopup") != nullptr; }));
+    PopupWindow* failure = w.popup("ActionPopup");
+    EXPECT_EQ(failure->title->text, "Download failed");
+    EXPECT_EQ(failure->message->text,
+              cardName(w, "L2") + " could not be installed: the server answered 404. Do you want to retry?");
+    EXPECT_EQ(w.popup("InfoPopup"), nullptr);
+    EXPECT_EQ(w.clickableLessons(), "L0 L1 L3 L7") << "every other lesson was installed";
+}
+
+TEST(LessonDownloader, AFullDiskIsToldAsAFullDisk) {
+    MenuWorld w;
+    w.serveLesson("L3", 2 << 20);
+    w.openBookMenu();
+    test::MountedFolder disk(w.data(), "1m", test::MountedFolder::Access::ReadWrite);
+    if (!disk.mounted()) GTEST_SKIP() << "this machine cannot mount a small file system: " << disk.why();
+
+    w.click(w.card("L3"));
+    w.answerYes();
+    ASSERT_TRUE(w.runUntil([&] { return w.popup("ActionPopup") != nullptr; }));
+    PopupWindow* failure = w.popup("ActionPopup");
+    EXPECT_EQ(failure->title->text, "Download failed");
+    EXPECT_EQ(failure->message->text,
+              "This lesson could not be installed: the disk is full. Do you want to retry?");
+    EXPECT_NE(w.menu(), nullptr) << "still in the book menu";
 }
 
 struct DeleteCase {
@@ -300,7 +336,7 @@ TEST(MenuDownloader, WithoutAConnectionTheRetryOfferWaitsTwoSecondsAndTriesAgain
     EXPECT_TRUE(w.storedRecord("L2").isDownloaded);
 }
 
-TEST(LessonDownloader, ABrokenPackageEndsInTheRetryOfferAndTheLessonStaysClosed) {
+TEST(LessonDownloader, ABrokenPackageIsNamedAsBrokenInTheRetryOfferAndTheLessonStaysClosed) {
     MenuWorld w;
     fs::create_directories(w.servedPackage("L3").parent_path());
     test::writeFile(w.servedPackage("L3"), "PK\x03\x04 this is not a zip archive at all");
@@ -310,8 +346,10 @@ TEST(LessonDownloader, ABrokenPackageEndsInTheRetryOfferAndTheLessonStaysClosed)
     w.answerYes();
     ASSERT_TRUE(w.runUntil([&] {
         PopupWindow* p = w.popup("ActionPopup");
-        return p && p->title->text == kNoConnection;
+        return p && p->title->text == "Download failed";
     }));
+    EXPECT_EQ(w.popup("ActionPopup")->message->text,
+              "This lesson could not be installed: the package is broken. Do you want to retry?");
     EXPECT_TRUE(log.contains("cannot install L3.zip")) << log.text();
     EXPECT_EQ(w.popup("InfoPopup"), nullptr);
     EXPECT_NE(w.menu(), nullptr) << "still in the book menu";
@@ -332,4 +370,50 @@ TEST(DownloadAllLessons, WithEmbeddedContentTheLessonsWhoseFoldersExistAreReady)
     w.click(w.node("Canvas/Tabs/Group2"));
     EXPECT_EQ(w.clickableLessons(), "L0 L5 L7");
     EXPECT_TRUE(w.nginx->waitForLogEntries(1, 300).empty()) << "nothing asked of the server";
+}
+
+TEST(GroupButton, TheOpenGroupsTabLooksOpenWhateverIsTappedAfterwards) {
+    MenuWorld w;
+    w.openBookMenu();
+    auto looksOpen = [&](const char* tab) {
+        rt::Node& n = w.node(std::string("Canvas/Tabs/") + tab);
+        auto* face = n.get<rt::Image>();
+        const GroupButton* g = n.get<GroupButton>();
+        EXPECT_EQ(face->tint, rt::Color::white()) << tab << " is tinted as if pressed or selected";
+        return face->color == g->openColor;
+    };
+    EXPECT_TRUE(looksOpen("Group1"));
+    EXPECT_FALSE(looksOpen("Group2"));
+    w.click(w.node("Canvas/Tabs/Group2"));
+    w.h.runtime.runFrames(2);
+    EXPECT_TRUE(looksOpen("Group2"));
+    EXPECT_FALSE(looksOpen("Group1"));
+    w.click(w.node("Canvas/Hint")); // a tap anywhere else
+    w.h.runtime.runFrames(2);
+    EXPECT_TRUE(looksOpen("Group2"));
+    EXPECT_FALSE(looksOpen("Group1"));
+}
+
+TEST(DeletePackages, LessonsThatShipWithTheApplicationAreNeverDeletedAndTheMenuSaysSo) {
+    for (const char* control : {"DeleteGroup", "DeleteAll"}) {
+        SCOPED_TRACE(control);
+        MenuWorld w({.embedded = true});
+        for (auto* id : {"L0", "L1", "L2", "L3", "L7"})
+            test::writeFile(w.data() / id / "Assets" / "lesson", "shipped");
+        w.saves->lessonID = "L1";
+        w.saves->Save("L1Act1", SavedLesson{"L1", {}});
+        w.saves->lessonID.clear();
+        w.openBookMenu();
+        ASSERT_EQ(w.clickableLessons(), "L0 L1 L2 L3 L7");
+
+        w.click(w.node(std::string("Canvas/Actions/") + control));
+        EXPECT_EQ(w.popup("ActionPopup"), nullptr) << "nothing to ask";
+        PopupWindow* notice = w.popup("NotifyPopup");
+        ASSERT_TRUE(notice);
+        EXPECT_EQ(notice->info->text, PackageDeleter::kEmbeddedNotice);
+        for (auto* id : {"L0", "L1", "L2", "L3", "L7"})
+            EXPECT_EQ(test::readFile(w.data() / id / "Assets" / "lesson"), "shipped") << id;
+        EXPECT_TRUE(Storage::Instance().DataSaveExists("L1Act1")) << "progress stays too";
+        EXPECT_EQ(w.clickableLessons(), "L0 L1 L2 L3 L7");
+    }
 }

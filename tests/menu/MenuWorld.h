@@ -21,6 +21,7 @@
 #include "content/menu/LessonDownloader.h"
 #include "content/menu/MenuComponents.h"
 #include "content/saveload/SaveLoadManager.h"
+#include "content/update/UpdateManager.h"
 #include "core/events/EventManager.h"
 #include "core/storage/Storage.h"
 #include "lessons/navigation/Navigation.h"
@@ -43,6 +44,7 @@
 #include "tools/bookpack/BookSource.h"
 #include "tools/bookpack/Scenes.h"
 #include "video/VideoComponents.h"
+#include "vocabulary/VocabularyComponents.h"
 
 namespace menutest {
 
@@ -83,7 +85,8 @@ public:
         rt::platform().packagedContentPath = data().string();
         downloadSettings() = DownloadSettings{};
         downloadSettings().serverPlaceholder = book.placeholder;
-        GroupButton::activeGroup = 1; // a new run of the application
+        downloadSettings().retryDelaySeconds = 0.05; // real seconds: short, so retries do not slow the tests
+        GroupButton::activeGroup = 1;                // a new run of the application
         test::writeFile(served() / "probe.txt", "ok");
         nginx = std::make_unique<test::NginxServer>(served());
         if (options.proxy) proxy = std::make_unique<test::FaultProxy>(nginx->port());
@@ -94,8 +97,9 @@ public:
 
         rt::registerInputComponents();
         registerMenuComponents();
-        // The book menu's library buttons.
-        registerNavigationComponents();
+        registerUpdateComponents();     // the book menu carries the update check and its button
+        registerNavigationComponents(); // the book menu's glossary and library buttons
+        registerVocabularyComponents();
         registerVideoScreenComponents();
         writeBookMenu();
 

@@ -142,6 +142,8 @@ TEST(PreferenceStore, AFileThatIsNotAReadableDatabaseIsAnErrorNamingIt) {
     ASSERT_GT(bytes.size(), 40000u);
     for (size_t i = 8192; i < bytes.size() - 4096; i += 3)
         bytes[i] = char(0xA5);
+    // In rollback-journal mode, as another program may have left it: refusing it must not switch it.
+    bytes[18] = bytes[19] = 1;
     test::writeFile(damaged, bytes);
 
     test::writeFile(dir / "garbage.sqlite",
@@ -153,9 +155,12 @@ TEST(PreferenceStore, AFileThatIsNotAReadableDatabaseIsAnErrorNamingIt) {
         ASSERT_FALSE(store) << name;
         EXPECT_NE(store.error().find((dir / name).string()), std::string::npos) << store.error();
     }
-    // Refusing the file leaves it as it was.
+    // Refusing the file leaves it as it was, with nothing beside it.
     EXPECT_EQ(test::readFile(dir / "garbage.sqlite"),
               "this is not a database, just some words to fill the header page");
+    EXPECT_TRUE(test::readFile(damaged) == bytes) << "the damaged database is byte for byte as it was";
+    for (const char* extra : {"damaged.sqlite-wal", "garbage.sqlite-wal", "damaged.sqlite-journal"})
+        EXPECT_FALSE(std::filesystem::exists(dir / extra)) << extra;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/storage/Storage.h"
+#include "core/storage/StorageRecords.h"
 #include "runtime/base/Log.h"
 #include "runtime/base/Platform.h"
 #include "settings/main/MainSettings.h"
@@ -92,7 +93,7 @@ TEST(MainSettings, EmbeddedContentNeverResetsAndReadsThePackagedFolder) {
     EXPECT_TRUE(Storage::Instance().DataSaveExists("L1.Info"));
 }
 
-TEST(MainSettings, AResetNeverWipesTheHomeFolderOrTheRoot) {
+TEST(MainSettings, TheHomeFolderAndTheRootAreNeverTheDataFolderNorWiped) {
     Machine m;
     test::TempDir home;
     test::writeFile(home / "thesis.txt", "years of work");
@@ -100,15 +101,20 @@ TEST(MainSettings, AResetNeverWipesTheHomeFolderOrTheRoot) {
     std::string saved = oldHome ? oldHome : "";
     setenv("HOME", home.path().c_str(), 1);
     rt::platform().version = "9";
-    {
+    for (std::string folder : {home.path().string(), home.path().parent_path().string(), std::string("/")}) {
         test::SceneHarness h;
         auto node = std::make_unique<rt::Node>("Settings");
         auto& s = node->add<MainSettings>();
-        s.DEFAULT_PATH = home.path().string();
+        s.DEFAULT_PATH = folder;
         s.RESET_ON_UPDATE = true;
         rt::LogCapture log;
         h.root().adoptRoot(std::move(node));
-        EXPECT_TRUE(log.contains("refusing to delete"));
+        EXPECT_TRUE(log.contains("refusing the data folder")) << folder;
+        EXPECT_EQ(s.DEFAULT_PATH, rt::platform().persistentDataPath) << folder;
+        // Set by hand afterwards, a reset still refuses to empty it.
+        s.DEFAULT_PATH = folder;
+        s.DeleteAppData();
+        EXPECT_TRUE(log.contains("refusing to delete")) << folder;
     }
     setenv("HOME", saved.c_str(), 1);
     EXPECT_TRUE(fs::exists(home / "thesis.txt"));

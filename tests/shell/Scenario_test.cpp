@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "runtime/base/Log.h"
+#include "runtime/scene/Fields.h"
 #include "runtime/shell/Scenario.h"
 #include "runtime/shell/Shell.h"
 #include "runtime/ui/Button.h"

@@ -246,11 +246,15 @@ void FaultProxy::serve(Connection& c) {
     int64_t bodySent = 0;
     bool stalled = false;
 
+    // Counted before the bytes go: a test that reads the counts once its client has the bytes must see
+    // them. Bytes the client never got are taken off again.
     auto sendToClient = [&](const char* data, size_t length, bool body) {
-        if (!sendAll(c.client, data, length)) return false;
         m_responseBytes += int64_t(length);
         if (body) m_responseBodyBytes += int64_t(length);
-        return true;
+        if (sendAll(c.client, data, length)) return true;
+        m_responseBytes -= int64_t(length);
+        if (body) m_responseBodyBytes -= int64_t(length);
+        return false;
     };
     auto clientGone = [&] {
         pollfd p{c.client, POLLRDHUP, 0};
@@ -304,6 +308,13 @@ void FaultProxy::serve(Connection& c) {
                         if (isNamed(l, name)) return true;
                     return false;
                 });
+                if (faults.weakETags)
+                    for (std::string& l : head)
+                        if (isNamed(l, "ETag") && l.find("W/") == std::string::npos) {
+                            size_t colon = l.find(':');
+                            size_t value = l.find_first_not_of(" \t", colon + 1);
+                            l = "ETag: W/" + (value == std::string::npos ? std::string() : l.substr(value));
+                        }
             }
             std::string block = joinHead(head);
             if (!sendToClient(block.data(), block.size(), false)) return false;

@@ -1,10 +1,14 @@
 // tetradio sync against a real nginx serving the packed sample book; records in a real SQLite file.
 
 #include "app/sync/Sync.h"
+#include "core/storage/StorageRecords.h"
 
+#include <csignal>
 #include <map>
 #include <sstream>
 #include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -17,7 +21,9 @@
 #include "runtime/base/Platform.h"
 #include "runtime/scene/Runtime.h"
 #include "settings/connection/ConnectionHandler.h"
+#include "tests/support/FaultProxy.h"
 #include "tests/support/Nginx.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -49,6 +55,7 @@ protected:
         rt::platform().kind = "Linux";
         rt::platform().persistentDataPath = data().string();
         downloadSettings() = DownloadSettings{};
+        downloadSettings().retryDelaySeconds = 0.05; // real seconds: short, so retries do not slow the tests
         nginx = std::make_unique<test::NginxServer>(kBookOut / "server");
         auto read = loadBookConfig(kBookOut / "book.json");
         ASSERT_TRUE(read) << read.error();
@@ -146,9 +153,13 @@ TEST_F(Sync, DeletingALessonRemovesItsFolderRecordAndSavesAndNothingElse) {
         runtime.shutdown();
     }
 
+    // Left by a sync that was killed while it unpacked.
+    fs::create_directories(data() / ".unpack-L4-0123456789abcdef" / "new" / "L4");
+
     Outcome o = sync({.lessons = {"L2"}, .remove = true});
     ASSERT_EQ(o.status, SyncDone) << o.err;
     EXPECT_NE(o.out.find("deleted Lesson 2: Animals"), std::string::npos) << o.out;
+    EXPECT_FALSE(fs::exists(data() / ".unpack-L4-0123456789abcdef")) << "swept";
 
     EXPECT_FALSE(fs::exists(data() / "L2"));
     EXPECT_TRUE(fs::is_directory(data() / "L3"));
@@ -188,18 +199,113 @@ TEST_F(Sync, AnUnreachableServerIsAClearErrorAndANonZeroExit) {
         const char* what;
         std::string probe, lookup, says;
     } cases[] = {
-        {"no connection", nobody + "probe", config.URLConnect, "the connection check " + nobody + "probe"},
-        {"no server address", config.probeURL, nobody + "lookup", "no content server address is known"},
+        {"no connection", nobody + "probe", config.URLConnect,
+         "cannot reach the content server: the connection check " + nobody + "probe"},
+        {"no server address", config.probeURL, nobody + "lookup",
+         "Book menu and shared screens: the content server's address could not be looked up"},
     };
     for (auto& c : cases) {
         config.probeURL = c.probe;
         config.URLConnect = c.lookup;
         Outcome o = sync({.all = true});
         EXPECT_EQ(o.status, SyncFailed) << c.what;
-        EXPECT_NE(o.err.find("cannot reach the content server: " + c.says), std::string::npos)
-            << c.what << ": " << o.err;
+        EXPECT_NE(o.err.find("tetradio sync: " + c.says), std::string::npos) << c.what << ": " << o.err;
         EXPECT_FALSE(fs::exists(data() / "Assets")) << c.what;
     }
+}
+
+TEST_F(Sync, LessonsThatFailAreEachNamedWithTheirCauseAndTheOthersInstall) {
+    // A copy of the served book with lesson 2 missing and lesson 3 spoilt.
+    const fs::path served = dir / "served";
+    fs::copy(kBookOut / "server", served, fs::copy_options::recursive);
+    const fs::path lessons = served / "Android" / "sample";
+    fs::remove(lessons / "L2.zip");
+    test::writeFile(lessons / "L3.zip", "PK\x03\x04 not an archive");
+    nginx = std::make_unique<test::NginxServer>(served);
+    config.URLConnect = nginx->baseUrl() + "lookup";
+    config.probeURL = nginx->filesUrl() + "Android/sample/update-info.txt";
+
+    Outcome o = sync({.group = 1});
+    EXPECT_EQ(o.status, SyncFailed);
+    EXPECT_NE(o.out.find("installed Lesson 1: At school"), std::string::npos) << o.out;
+    EXPECT_NE(o.err.find("tetradio sync: Lesson 2: Animals: the server answered 404\n"), std::string::npos)
+        << o.err;
+    EXPECT_NE(o.err.find(": the package is broken\n"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("2 packages could not be installed"), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find("cannot reach the content server"), std::string::npos)
+        << "not told as a lost connection";
+    EXPECT_EQ(readyOnes(readyAtStart()), "L1");
+}
+
+TEST_F(Sync, ATerminatedSyncKeepsWhatItReceivedAndTheNextOneGoesOnFromThere) {
+    test::FaultProxy proxy(nginx->port());
+    // The first package's answer stops after 100000 bytes: less than one write block, which a killed
+    // process used to lose.
+    proxy.setFaults({.stallAfterBodyBytes = 100000});
+    nlohmann::ordered_json book = nlohmann::ordered_json::parse(test::readFile(kBookOut / "book.json"));
+    book["EMBEDDED_ASSETS"] = false;
+    book["URLConnect"] = proxy.baseUrl() + "lookup";
+    book["probeURL"] = config.probeURL;
+    const fs::path bookFile = dir / "book.json";
+    test::writeFile(bookFile, book.dump(2));
+    const std::string home = (dir / "home").string();
+    const std::string out = (dir / "out").string(), err = (dir / "err").string();
+    auto start = [&] {
+        const pid_t child = fork();
+        if (child == 0) {
+            setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+            setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+            setenv("XDG_STATE_HOME", (home + "/state").c_str(), 1);
+            if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(126);
+            execl(TETRADIO_EXECUTABLE, TETRADIO_EXECUTABLE, "sync", "--book", bookFile.c_str(), "--data-dir",
+                  data().c_str(), "--lesson", "L1", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        return child;
+    };
+    auto exitStatus = [](pid_t child) {
+        int raw = 0;
+        if (waitpid(child, &raw, 0) != child || !WIFEXITED(raw)) return -1; // -1: ended by the signal
+        return WEXITSTATUS(raw);
+    };
+    const pid_t child = start();
+    ASSERT_GT(child, 0);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (proxy.responseBodyBytes() < 100000 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::seconds(1)); // for the bytes to reach the process
+    kill(child, SIGTERM);
+    EXPECT_EQ(exitStatus(child), int(SyncInterrupted)) << "stopped cleanly, not ended by the signal";
+    EXPECT_NE(test::readFile(err).find("interrupted"), std::string::npos) << test::readFile(err);
+    const fs::path partial = data() / "Assets.zip";
+    ASSERT_TRUE(fs::exists(partial));
+    const auto kept = fs::file_size(partial);
+    EXPECT_GT(kept, 0u) << "the bytes received are on the disk";
+    EXPECT_LE(kept, 100000u);
+
+    // The next sync asks only for the rest.
+    proxy.clearFaults();
+    const size_t before = nginx->accessLog().size();
+    EXPECT_EQ(exitStatus(start()), 0) << test::readFile(err);
+    auto log = nginx->waitForLogEntries(before + 1);
+    bool resumed = false;
+    for (size_t i = before; i < log.size(); ++i)
+        if (log[i].method == "GET" && log[i].uri.ends_with("/Assets.zip"))
+            resumed = log[i].range.starts_with("bytes=" + std::to_string(kept) + "-");
+    EXPECT_TRUE(resumed);
+}
+
+TEST_F(Sync, RecordsThatCannotBeStoredAreAFailureWithTheReasonNotDone) {
+    test::SmallDisk disk;
+    if (!disk.ok()) GTEST_SKIP() << disk.why();
+    Storage::setDatabasePath(disk / "preferences.sqlite");
+    disk.fill();
+    Outcome o = sync({.lessons = {"L1"}});
+    Storage::setDatabasePath(dir / "config" / "preferences.sqlite"); // lets go of the small disk
+    EXPECT_EQ(o.status, SyncFailed);
+    EXPECT_NE(o.err.find("cannot be stored: "), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("full"), std::string::npos) << o.err;
+    EXPECT_EQ(o.out.find("done"), std::string::npos) << o.out;
 }
 
 TEST_F(Sync, RequestsTheBookCannotAnswerAreRefused) {

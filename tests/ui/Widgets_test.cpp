@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/base/Log.h"
+#include "runtime/scene/Fields.h"
 #include "runtime/scene/Instantiate.h"
 #include "runtime/scene/SceneDocument.h"
 #include "runtime/ui/Button.h"

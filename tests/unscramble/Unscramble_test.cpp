@@ -10,6 +10,7 @@
 #include "core/frame/CorrectKnob.h"
 #include "core/frame/SwitchPanel.h"
 #include "core/storage/Storage.h"
+#include "core/storage/StorageRecords.h"
 #include "lessons/setup/SceneData.h"
 #include "runtime/audio/AudioClip.h"
 #include "runtime/base/Log.h"
@@ -58,7 +59,13 @@ struct Options {
     bool checked = false;      // the record says the activity was checked
     bool pagerLater = false;   // the pager's scene loads after the engine's start
     bool bareSentence = false; // a sentence template with nothing on it (bad content)
+    bool wideRows = false;     // rows as wide as the book's, so words take their preferred widths
 };
+
+/// Stands for the template scene's load: it ends once `done` holds.
+rt::Routine pendingUntil(std::function<bool()> done) {
+    co_await rt::until(std::move(done));
+}
 
 class World {
 public:
@@ -87,6 +94,7 @@ public:
         word->add<rt::Image>().color = kTile;
         word->add<rt::CanvasGroup>();
         row(*word, 20);
+        word->add<rt::LayoutElement>().minWidth = 100; // as the book's tiles: short words stay easy to hit
         textChild(*word);
         engine->wordPrefab = rt::Ref<rt::Node>(&scene->addTemplate(std::move(word)));
 
@@ -98,15 +106,18 @@ public:
         };
         if (variant == Variant::Drag) {
             sentence->add<lib::Sentence>();
+            if (options.wideRows) sentence->setSize({1800, 200});
             row(*sentence, 0, 7);
             ending(*sentence);
         } else {
             rt::Node& line = sentence->addChild("Answer");
             auto& panel = line.add<WritePanel>();
+            if (options.wideRows) line.setSize({1760, 150});
             row(line, 0);
             ending(line);
             rt::Node& pool = sentence->addChild("Pool");
             pool.add<SentenceClick>();
+            if (options.wideRows) pool.setSize({1760, 150});
             row(pool, 0, 10);
             rt::Node& remove = sentence->addChild("Remove");
             remove.setSize({100, 100});
@@ -126,8 +137,15 @@ public:
         sd->activityData->totalScore = int(data.listOfSentences.size());
         sd->enableSave = options.save;
         sd->activityData->isChecked = options.checked;
-        if (options.pagerLater) sd->templateName = "Templates";
+        if (options.pagerLater) {
+            sd->templateName = "Templates";
+            sd->templateLoad = sd->startRoutine(pendingUntil([this] { return m_pagerLoaded; }));
+        }
         settle();
+        // However many frames the template scene's load takes, the engine still waits for it.
+        if (options.pagerLater)
+            for (int i = 0; i < 5000; ++i)
+                h.runtime.frame();
     }
     ~World() { h.runtime.shutdown(); }
 
@@ -188,6 +206,7 @@ public:
         face.addChild("Number").add<rt::Text>();
         pager->Knob = rt::Ref<rt::Node>(&scene->addTemplate(std::move(knob)));
         h.runtime.loadScene(std::move(scene), rt::LoadMode::Add);
+        m_pagerLoaded = true;
         settle();
         return pager;
     }
@@ -199,6 +218,7 @@ public:
     test::SceneHarness h;
     SceneData* sd = nullptr;
     Unscramble* engine = nullptr;
+    bool m_pagerLoaded = false;
 };
 
 struct SoundRecorder {
@@ -451,6 +471,33 @@ TEST_F(UnscrambleTest, CheckingAClickSentenceFreezesItAndRestartSendsEveryWordBa
     EXPECT_TRUE(remove->get<RemoveWord>()->enabled());
     w.press(0, "Word2");
     EXPECT_EQ(w.texts(w.line(0)), "like |.");
+}
+
+TEST_F(UnscrambleTest, ASolvedSentenceReadsWithEvenGapsAndRestartGivesShortWordsTheirTileWidthBack) {
+    for (Variant variant : {Variant::Drag, Variant::Click}) {
+        SCOPED_TRACE(variant == Variant::Drag ? "drag" : "click");
+        World w(variant, {"I |am |a |big |cat|."}, Options{.wideRows = true});
+        const char* names[] = {"Word1", "Word2", "Word3", "Word4", "Word5"};
+        // A word's width beyond its text: the padding on both sides, or the tile's minimum.
+        auto slack = [&](const char* name) {
+            rt::Node* word = w.word(0, name);
+            return word->size().x - word->firstChild()->get<rt::Text>()->preferredWidth();
+        };
+        EXPECT_GT(slack("Word1"), 40.0f) << "a short word is a tile wider than its padding";
+        if (variant == Variant::Drag)
+            w.arrange(0, {names[0], names[1], names[2], names[3], names[4]});
+        else
+            for (const char* name : names)
+                w.press(0, name);
+        w.check();
+        ASSERT_TRUE(w.solved(0));
+        w.settle();
+        for (const char* name : names)
+            EXPECT_NEAR(slack(name), 14.0f, 0.5f) << name;
+        w.restart();
+        w.settle();
+        EXPECT_GE(w.word(0, "Word1")->size().x, 100.0f);
+    }
 }
 
 TEST_F(UnscrambleTest, ReopeningShowsSolvedSentencesFrozenInSolutionOrder) {

@@ -9,6 +9,9 @@
 //   picture: ✎ | #3D7DD8            a symbol DejaVu Sans can draw, and the lesson's colour
 //   word: pencil | μολύβι | ✎       English, Greek, optional symbol for the word's picture
 //   phrase: Sit down. | Κάθισε.
+//   example: Please sit down.      the example sentence of the word or phrase above it
+//   traps: 2,5                      spelling-trap letters (1-based) of the word above it
+//   readalong: Title | Τίτλος       a read-along activity; its "passage:" lines are its phrases in order
 //   activity: match | Words and pictures | Λέξεις και εικόνες   then its option: and item: lines
 //                                   (tools/bookpack/Activities.h)
 //
@@ -34,8 +37,10 @@ struct SourceError {
 struct Entry {
     std::string english;
     std::string greek;
-    std::string symbol; // empty: the picture shows the word's first letter
+    std::string symbol; // empty: the picture is the word's drawing, or else its first letter
     int line = 0;
+    std::string example;
+    std::string traps; // comma-separated letter positions, or empty
 };
 
 enum class LessonKind { Group, Welcome, Holiday };
@@ -57,8 +62,11 @@ struct Lesson {
     std::string title, greekTitle;
     std::string symbol;
     rt::Color colour;
+    int colourLine = 0; // the "picture:" line that gives the colour
     std::vector<Entry> words, phrases;
     std::vector<ActivitySource> activities; // scenes Act1, Act2... in this order
+    std::string readTitle, readGreekTitle;  // a read-along activity when not empty
+    std::vector<std::string> passage;       // its phrases in order
     LessonVideo video, story;               // optional; the video is the scene "Video"
     std::string file;
 
@@ -82,6 +90,8 @@ struct Lesson {
     /// Entry keys naming a row and its recording: "L1W3", "L1P2" (counted from 1).
     std::string wordKey(size_t index) const { return id + "W" + std::to_string(index + 1); }
     std::string phraseKey(size_t index) const { return id + "P" + std::to_string(index + 1); }
+    /// The read-along's recording: "L2Reading".
+    std::string readingKey() const { return id + "Reading"; }
 };
 
 struct Group {
