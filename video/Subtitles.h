@@ -10,7 +10,6 @@
 
 #include "runtime/input/PointerEvents.h"
 #include "runtime/scene/Component.h"
-#include "runtime/scene/Fields.h"
 #include "runtime/subrip/SubRip.h"
 #include "runtime/ui/Text.h"
 #include "runtime/video/MediaPlayer.h"

@@ -10,7 +10,6 @@
 
 #include "core/frame/ActivityData.h"
 #include "runtime/scene/Component.h"
-#include "runtime/scene/Fields.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/Image.h"
 #include "runtime/ui/Text.h"

@@ -13,7 +13,6 @@
 #include "runtime/audio/AudioSource.h"
 #include "runtime/input/PointerEvents.h"
 #include "runtime/scene/Component.h"
-#include "runtime/scene/Fields.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/Image.h"
 #include "runtime/ui/Slider.h"

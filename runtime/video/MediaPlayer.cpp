@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "runtime/base/Log.h"
+#include "runtime/scene/Fields.h"
 #include "runtime/scene/Runtime.h"
 #include "runtime/ui/Graphic.h"
 #include "runtime/ui/Sprite.h"

@@ -19,7 +19,6 @@
 #include "runtime/audio/AudioSystem.h"
 #include "runtime/render/Texture.h"
 #include "runtime/scene/Component.h"
-#include "runtime/scene/Fields.h"
 #include "runtime/ui/Image.h"
 #include "runtime/ui/UiEvent.h"
 
