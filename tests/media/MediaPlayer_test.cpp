@@ -239,6 +239,18 @@ TEST(MediaPlayerRealClock, PlaysWithItsSoundSeeksWithoutAStalePictureAndEndsOnce
     EXPECT_TRUE(player.isPlaying());
     EXPECT_EQ(player.texture()->pixels()[0], 16 + 4 * (player.shownFrameMs() / 100));
 
+    // Paused, the time and the picture stand still; playing goes on from there.
+    player.pause();
+    std::int64_t pausedAt = player.timeMs(), pausedFrame = player.shownFrameMs();
+    runReal(
+        runtime, [] { return false; }, 0.3);
+    EXPECT_EQ(player.timeMs(), pausedAt);
+    EXPECT_EQ(player.shownFrameMs(), pausedFrame);
+    player.play();
+    ASSERT_TRUE(runReal(
+        runtime, [&] { return player.shownFrameMs() > pausedFrame; }, 20));
+    EXPECT_GE(player.timeMs(), pausedAt);
+
     // From here every picture shown is the old one or one at the target or after it, never between.
     std::int64_t before = player.shownFrameMs();
     player.setTimeMs(4250);
