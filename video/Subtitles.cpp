@@ -5,6 +5,7 @@
 
 #include "runtime/base/Log.h"
 #include "runtime/base/Paths.h"
+#include "runtime/scene/Fields.h"
 #include "runtime/ui/Button.h"
 #include "video/VideoLibrary.h"
 

@@ -9,7 +9,9 @@
 #include <string>
 
 #include "runtime/input/PointerEvents.h"
+#include "runtime/scene/Asset.h"
 #include "runtime/scene/Component.h"
+#include "runtime/scene/TypeRegistry.h"
 #include "runtime/subrip/SubRip.h"
 #include "runtime/ui/Text.h"
 #include "runtime/video/MediaPlayer.h"

@@ -4,6 +4,7 @@
 #include "content/saveload/SaveLoadManager.h"
 #include "lessons/setup/SceneData.h"
 #include "runtime/base/Log.h"
+#include "runtime/scene/Fields.h"
 #include "runtime/ui/Sprite.h"
 #include "settings/main/MainSettings.h"
 #include "video/Subtitles.h"

@@ -9,7 +9,9 @@
 #include <string>
 
 #include "core/frame/ActivityData.h"
+#include "runtime/scene/Asset.h"
 #include "runtime/scene/Component.h"
+#include "runtime/scene/TypeRegistry.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/Image.h"
 #include "runtime/ui/Text.h"

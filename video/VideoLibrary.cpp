@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "runtime/scene/Fields.h"
 #include "runtime/scene/Instantiate.h"
 #include "runtime/scene/Runtime.h"
 #include "runtime/scene/Tween.h"

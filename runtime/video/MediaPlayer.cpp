@@ -1,4 +1,5 @@
 #include "runtime/video/MediaPlayer.h"
+#include "runtime/scene/Fields.h"
 
 #include <algorithm>
 #include <chrono>

@@ -18,7 +18,9 @@
 
 #include "runtime/audio/AudioSystem.h"
 #include "runtime/render/Texture.h"
+#include "runtime/scene/Asset.h"
 #include "runtime/scene/Component.h"
+#include "runtime/scene/TypeRegistry.h"
 #include "runtime/ui/Image.h"
 #include "runtime/ui/UiEvent.h"
 

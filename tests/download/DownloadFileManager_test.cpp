@@ -525,6 +525,44 @@ TEST(DownloadFileManager, OneFailingPackageIsNamedWithItsCauseAndTheOthersStillI
               "broken");
 }
 
+TEST(DownloadFileManager, TheFailuresOfARunAreToldInAFewLinesHoweverManyPackagesFailed) {
+    auto failures = [](std::vector<std::pair<std::string, std::string>> list) {
+        ConnectionFailedEvent e;
+        e.offline = false;
+        for (auto& [package, cause] : list)
+            e.failures.push_back({package, cause});
+        return e;
+    };
+    const std::string full = "the disk is full", missing = "the server answered 404";
+    struct Case {
+        ConnectionFailedEvent e;
+        std::string text, question;
+    };
+    const Case cases[] = {
+        {failures({{"Lesson 2", full}}), "This lesson could not be installed: the disk is full.",
+         "This lesson could not be installed: the disk is full. Do you want to retry?"},
+        {failures({{"Lesson 1", full}, {"Lesson 2", full}, {"Lesson 3", full}, {"Lesson 4", full}}),
+         "4 lessons could not be installed: the disk is full.",
+         "4 lessons could not be installed: the disk is full. Do you want to retry?"},
+        {failures({{"Lesson 1", full},
+                   {"Lesson 2", missing},
+                   {"Lesson 3", full},
+                   {"Lesson 4", full},
+                   {"Lesson 5", missing}}),
+         "These could not be installed:\nLesson 1 and 2 more: the disk is full\nLesson 2 and Lesson 5: the "
+         "server answered 404",
+         "These could not be installed:\nLesson 1 and 2 more: the disk is full\nLesson 2 and Lesson 5: the "
+         "server answered 404\nDo you want to retry?"},
+    };
+    for (const Case& c : cases) {
+        const std::string several = std::to_string(c.e.failures.size()) + " lessons";
+        EXPECT_EQ(DownloadFileManager::failureText(c.e, "This lesson", several), c.text);
+        EXPECT_EQ(DownloadFileManager::retryQuestion(c.e, "This lesson", several), c.question);
+    }
+    EXPECT_EQ(DownloadFileManager::failureText(failures({{"A", full}, {"B", full}}), "A"),
+              "2 packages could not be installed: the disk is full.");
+}
+
 TEST(DownloadFileManager, APackageWithoutUsableContentNeverReplacesTheInstallThatWorks) {
     struct Case {
         const char* what;

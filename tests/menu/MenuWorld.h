@@ -98,9 +98,9 @@ public:
         rt::registerInputComponents();
         registerMenuComponents();
         registerUpdateComponents();     // the book menu carries the update check and its button
-        registerNavigationComponents(); // the book menu's glossary and library buttons
+        registerNavigationComponents(); // the book menu's glossary button
         registerVocabularyComponents();
-        registerVideoScreenComponents();
+        registerVideoScreenComponents(); // the book menu's library buttons
         writeBookMenu();
 
         auto managers = std::make_unique<rt::Node>("Managers");
@@ -140,10 +140,10 @@ public:
 
     /// A lesson package as the packer makes it: the folder <id>/ with the lesson menu's bundle, whose one
     /// root is named "Lesson <id>". `padding` adds incompressible bytes, for a transfer long enough to show
-    /// progress.
-    void serveLesson(const std::string& id, size_t padding = 0) {
+    /// progress; `scene` names the lesson menu's scene otherwise.
+    void serveLesson(const std::string& id, size_t padding = 0, const std::string& scene = "LessonMenu") {
         const bookpack::Lesson& l = lesson(id);
-        rt::Scene menu("LessonMenu");
+        rt::Scene menu(scene);
         menu.addRoot("Lesson " + id);
         rt::BundleWriter writer("lesson" + std::to_string(l.number));
         ASSERT_TRUE(writer.addScene(menu));

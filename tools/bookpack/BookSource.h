@@ -6,7 +6,7 @@
 //   id: L1
 //   group: 1                        a group number of book.txt, "welcome" or "holiday"
 //   title: At school | Στο σχολείο
-//   picture: ✎ | #3D7DD8            a symbol DejaVu Sans can draw, and the lesson's colour
+//   picture: ✎ | #3974C9            a symbol DejaVu Sans can draw, and the lesson's colour
 //   word: pencil | μολύβι | ✎       English, Greek, optional symbol for the word's picture
 //   phrase: Sit down. | Κάθισε.
 //   example: Please sit down.      the example sentence of the word or phrase above it

@@ -13,7 +13,7 @@ namespace bookpack {
 
 namespace {
 
-const Color kDone = Color::bytes(46, 158, 106);
+const Color kDone = Color::bytes(38, 132, 89);
 
 /// The lesson's title bar: its colour, a back control at the left, a title (and a second line).
 struct TitleBarNodes {
@@ -36,8 +36,8 @@ TitleBarNodes titleBar(Ui& ui, const Lesson& l, DocNode& canvas, const std::stri
     back.add(backType, backFields);
     int64_t t =
         Ui::text(bar.child("Title").stretch(330, 330, 14, 60), title, 52, kWhite, MiddleCenter, true, false);
-    int64_t sub = Ui::text(bar.child("Subtitle").stretch(330, 330, 108, 12), subtitle, 30,
-                           withAlpha(kWhite, 0.92f), MiddleCenter, false, false);
+    int64_t sub = Ui::text(bar.child("Subtitle").stretch(330, 330, 108, 12), subtitle, 30, kWhite,
+                           MiddleCenter, false, false);
     return {&bar, &back, t, sub};
 }
 
@@ -200,7 +200,6 @@ Json lessonMenu(BundlePlan& plan, Ui& ui, const Lesson& l) {
                                {"total", 0},
                                {"isActivity", false},
                                {"showOnScore", true}});
-    // The lesson's video: ticked once watched to the end.
     if (l.video)
         objects.push_back(Json{{"sceneID", "Video"},
                                {"name", l.video.title},
@@ -251,8 +250,7 @@ Json activityScene(const Book& book, BundlePlan& plan, Ui& ui, const Lesson& l, 
                         a.title, a.greekTitle);
     DocNode& lessonLine = bar.bar->child("Lesson").anchored(0, 1).at(40, -4).sized(600, 34);
     lessonLine.anchorMin = lessonLine.anchorMax = lessonLine.pivot = {0, 1};
-    int64_t lessonText =
-        Ui::text(lessonLine, l.title, 24, withAlpha(kWhite, 0.85f), MiddleLeft, false, false);
+    int64_t lessonText = Ui::text(lessonLine, l.title, 24, kWhite, MiddleLeft, false, false);
     bar.bar->add("TitleBar", Json{{"titleText", lessonText}});
     bar.back->position = {40, -14}; // below the lesson's line
 
