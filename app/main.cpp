@@ -17,6 +17,7 @@
 #include "runtime/base/Log.h"
 #include "runtime/base/Paths.h"
 #include "runtime/base/Platform.h"
+#include "runtime/render/PictureDecoding.h"
 #include "runtime/shell/Scenario.h"
 #include "runtime/shell/Shell.h"
 
@@ -71,6 +72,9 @@ int main(int argc, char** argv) {
     fs::create_directories(stateDir, ec);
     rt::setLogFile((stateDir / "tetradio.log").string());
     Storage::setDatabasePath(preferencesFile(rt::paths::userConfigDir("tetradio"), folder, cmd->dataDir));
+
+    // Before anything decodes pictures on threads of its own: the window's screens and sync's book menu.
+    rt::initPictureDecoders();
 
     auto& platform = rt::platform();
     platform.version = TETRADIO_VERSION;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <list>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "runtime/archive/ZipDirectory.h"
@@ -38,6 +39,15 @@ struct Bundle::Archive {
 
     bool has(std::string_view entry) const {
         return zip_name_locate(zip, std::string(entry).c_str(), 0) >= 0;
+    }
+
+    /// The entry's size unpacked, or nothing when it is not there.
+    std::optional<std::uint64_t> sizeOf(std::string_view entry) const {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat(zip, std::string(entry).c_str(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+            return std::nullopt;
+        return st.size;
     }
 
     /// The entry's bytes, or why not (no file name in the message).
@@ -206,6 +216,12 @@ private:
     size_t m_bytes = 0;
 };
 
+// Encoded picture bytes that picture workers of every bundle may hold at once.
+DecodeBudget& encodedPictureBudget() {
+    static DecodeBudget budget(std::size_t(64) << 20);
+    return budget;
+}
+
 // Every ".png" string of the document, walked with a list of its own rather than the call stack.
 void collectPictures(const Json& document, std::vector<std::string>& out) {
     std::vector<const Json*> pending{&document};
@@ -241,13 +257,22 @@ std::vector<std::shared_ptr<void>> Bundle::predecodePictures(const Json& documen
     const AssetType* decoder = AssetTypes::instance().find(typeid(Sprite));
     if (paths.size() < 2 || !decoder) return kept;
     // Each worker reads the picture it takes next (one at a time: the archive has one handle), so the
-    // encoded bytes held at once are those being decoded, not the whole screen's; the decoding budget
-    // bounds their pixels.
+    // encoded bytes held at once are those being decoded, not the whole screen's. Those bytes come from
+    // a budget of their own (an entry may be hundreds of megabytes, and there is a worker per core), the
+    // decoded pixels from the decoding budget; a worker takes the first before the second, never the
+    // other way round, so neither waits on the other for good.
     std::mutex reading;
     std::vector<std::shared_ptr<void>> made(paths.size());
     std::atomic<size_t> next{0};
     auto work = [&] {
         for (size_t i; (i = next++) < paths.size();) {
+            std::optional<std::uint64_t> size;
+            {
+                std::lock_guard lock(reading);
+                size = m_archive->sizeOf(paths[i]);
+            }
+            if (!size || *size > kMaxEntryBytes) continue; // left to the normal read, which says why
+            auto held = encodedPictureBudget().acquire(size_t(*size));
             std::vector<std::uint8_t> bytes;
             {
                 std::lock_guard lock(reading);

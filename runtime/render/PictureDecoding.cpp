@@ -133,6 +133,13 @@ void initPictureDecoders() {
         const int wanted = IMG_INIT_PNG | IMG_INIT_JPG | IMG_INIT_WEBP;
         int got = IMG_Init(wanted);
         if ((got & wanted) != wanted) logWarning("pictures: not every decoder started: ", IMG_GetError());
+        // SDL shares one description per pixel format among all surfaces, made by the first surface
+        // that needs it under a lock of SDL's own. Made here, once, before any decoder runs, and held for
+        // good, they are never made, or freed and made again, while decoders on other threads read them.
+        for (Uint32 format : {SDL_PIXELFORMAT_RGBA8888, SDL_PIXELFORMAT_ABGR8888, SDL_PIXELFORMAT_ARGB8888,
+                              SDL_PIXELFORMAT_BGRA8888, SDL_PIXELFORMAT_RGB24, SDL_PIXELFORMAT_BGR24,
+                              SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_BGR888})
+            if (!SDL_AllocFormat(format)) logWarning("pictures: no pixel format: ", SDL_GetError());
         return true;
     }();
     (void)started;

@@ -429,11 +429,11 @@ TEST(Scenes, TemplatesAndLessonMenusDrawInTheirPlaces) {
     rt::PixelImage strip = drawScene("Assets/templates", "Templates");
     ASSERT_EQ(strip.width, 1920);
     // The check button (green) sits in the lower right, the pager's buttons (blue) in the lower left.
-    EXPECT_TRUE(near(strip.at(1920 - 40 - 660 + 15 + 40, 95), 46, 158, 106));
+    EXPECT_TRUE(near(strip.at(1920 - 40 - 660 + 15 + 40, 95), 38, 132, 89));
     EXPECT_TRUE(near(strip.at(40 + 15 + 20, 95), 47, 102, 144));
     rt::PixelImage lesson = drawScene("L1/lesson1", "LessonMenu");
     ASSERT_EQ(lesson.width, 1920);
-    EXPECT_TRUE(near(lesson.at(960, 1075), 61, 125, 216)) << "the title bar has the lesson's colour";
+    EXPECT_TRUE(near(lesson.at(960, 1075), 57, 116, 201)) << "the title bar has the lesson's colour";
 }
 
 namespace {

@@ -43,6 +43,7 @@
 #include "tests/ui/UiHarness.h"
 #include "tools/bookpack/BookSource.h"
 #include "tools/bookpack/Scenes.h"
+#include "video/VideoComponents.h"
 #include "vocabulary/VocabularyComponents.h"
 
 namespace menutest {
@@ -99,6 +100,7 @@ public:
         registerUpdateComponents();     // the book menu carries the update check and its button
         registerNavigationComponents(); // the book menu's glossary button
         registerVocabularyComponents();
+        registerVideoScreenComponents(); // the book menu's library buttons
         writeBookMenu();
 
         auto managers = std::make_unique<rt::Node>("Managers");
