@@ -4,6 +4,7 @@
 #include "activities/mchoice/MChoice.h"
 #include "activities/unscramble/Unscramble.h"
 #include "activities/wordsearch/WordSearch.h"
+#include "audio/Sound.h"
 #include "content/boot/BootDownloader.h"
 #include "content/download/DownloadFileManager.h"
 #include "content/fader/FaderCanvas.h"
@@ -56,6 +57,7 @@ void registerAllComponents() {
     registerWordSearchComponents();
     registerVocabularyComponents();
     registerVideoScreenComponents();
+    registerSoundComponents();
     rt::registerComponent<PrefabContainer>("PrefabContainer");
     rt::registerComponent<AssetBundleLoader>("AssetBundleLoader");
 }
@@ -89,8 +91,15 @@ void buildRootScene(rt::Runtime& runtime, const BookConfig& config, const std::s
     auto& popups = managers->add<PopupManager>();
     auto& container = managers->add<PrefabContainer>();
     addPopupTemplates(root, container);
+    for (auto& t : container.prefabs)
+        if (t && t->name() == "SettingsPopup") addAudioSettingsControls(*t);
     popups.popupContainer = &container;
     managers->add<AssetBundleLoader>().faderCanvas = &root.addTemplate(makeFaderCanvasTemplate());
+    // Every click and feedback sound of every screen plays here.
+    auto effects = std::make_unique<rt::Node>("SoundPlayer");
+    effects->add<rt::AudioSource>();
+    effects->add<PlaySounds>();
+    root.adoptRoot(std::move(effects));
     // Last: it starts the boot before its first frame, when every manager above exists.
     managers->add<BootDownloader>().files = config.corePackages;
     root.adoptRoot(std::move(managers));

@@ -1,6 +1,7 @@
 #include "runtime/audio/AudioSystem.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -146,7 +147,17 @@ void AudioSystem::freeSubChunk(int channel) {
     m_subClips[size_t(channel)] = nullptr;
 }
 
+void AudioSystem::setRecording(bool on) {
+    m_recording = on;
+    if (!on) m_started.clear();
+}
+
+std::vector<AudioSystem::Started> AudioSystem::takeStarted() {
+    return std::exchange(m_started, {});
+}
+
 Voice AudioSystem::start(AudioClip& clip, double offsetSeconds, bool loop, float volume) {
+    if (m_recording) m_started.push_back({clip.m_name, volume});
     if (clip.isSilent() || !ensureOpen() || !decodeFor(clip)) return {};
     offsetSeconds = std::clamp(offsetSeconds, 0.0, clip.length());
     Voice v;

@@ -64,6 +64,17 @@ public:
     /// The voice still has its channel or the music stream and the mixer is playing it (not paused).
     bool isSounding(const Voice& voice) const;
 
+    /// A clip asked to start, with the volume it started at.
+    struct Started {
+        std::string clip;
+        float volume = 0;
+    };
+    /// While on, every start is remembered (silent clips and runs without a device too), so tests can see
+    /// what played and how loud. Off by default: a long run keeps nothing.
+    void setRecording(bool on);
+    /// What started since the last call, in order; empties the record.
+    std::vector<Started> takeStarted();
+
 private:
     friend class AudioClip;
 
@@ -78,6 +89,8 @@ private:
     void freeSubChunk(int channel);
 
     bool m_open = false;
+    bool m_recording = false;
+    std::vector<Started> m_started;
     bool m_unavailable = false; // tried and failed; not tried again until close()
     int m_frequency = 0;
     int m_frameBytes = 4;

@@ -4,6 +4,7 @@
 
 #include "core/popups/PopupManager.h"
 #include "core/storage/Storage.h"
+#include "core/storage/StorageRecords.h"
 #include "runtime/base/Log.h"
 #include "runtime/base/Paths.h"
 #include "runtime/base/Platform.h"
@@ -45,6 +46,47 @@ void MainSettings::onCreated() {
     // 4 and 5.
     StoreUpdateVersion();
     if (!EMBEDDED_ASSETS) resetOnUpdate();
+    loadVolumes();
+}
+
+namespace {
+
+struct VolumeSave {
+    float musicVolume = 1.0f;
+    float musicValue = 0;
+    float SFXVolume = 1.0f;
+    float SFXValue = 0;
+    template <class V>
+    void fields(V& v) {
+        v("musicVolume", musicVolume);
+        v("musicValue", musicValue);
+        v("SFXVolume", SFXVolume);
+        v("SFXValue", SFXValue);
+    }
+};
+
+float volumeIn(float v) {
+    return v >= 0 && v <= 1 ? v : 1.0f;
+}
+
+} // namespace
+
+void MainSettings::loadVolumes() {
+    VolumeSave save{musicVolume, musicValue, SFXVolume, SFXValue};
+    try {
+        Storage::Instance().LoadData(kVolumesKey, save);
+    } catch (const StorageError& e) {
+        rt::logWarning("the stored volumes cannot be read (", e.what(), "); using the defaults");
+        return;
+    }
+    musicVolume = volumeIn(save.musicVolume);
+    musicValue = volumeIn(save.musicValue);
+    SFXVolume = volumeIn(save.SFXVolume);
+    SFXValue = volumeIn(save.SFXValue);
+}
+
+void MainSettings::storeVolumes() {
+    Storage::Instance().SaveData(kVolumesKey, VolumeSave{musicVolume, musicValue, SFXVolume, SFXValue});
 }
 
 void MainSettings::StoreUpdateVersion() {

@@ -32,6 +32,10 @@ public:
     float musicVolume = 1.0f;
     float SFXValue = 0;
     float SFXVolume = 1.0f;
+    /// The four volumes are kept between runs under "AudioVolumes" (a muted application stays muted).
+    static constexpr const char* kVolumesKey = "AudioVolumes";
+    void loadVolumes();
+    void storeVolumes();
 
     void StoreUpdateVersion();
     void resetOnUpdate();
