@@ -4,6 +4,7 @@
 #include "activities/mchoice/MChoice.h"
 #include "activities/unscramble/Unscramble.h"
 #include "activities/wordsearch/WordSearch.h"
+#include "audio/Menus.h"
 #include "audio/Sound.h"
 #include "content/boot/BootDownloader.h"
 #include "content/download/DownloadFileManager.h"
@@ -58,6 +59,7 @@ void registerAllComponents() {
     registerVocabularyComponents();
     registerVideoScreenComponents();
     registerSoundComponents();
+    registerMenuAmbienceComponents();
     rt::registerComponent<PrefabContainer>("PrefabContainer");
     rt::registerComponent<AssetBundleLoader>("AssetBundleLoader");
 }
