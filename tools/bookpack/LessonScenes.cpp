@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tools/bookpack/Ambience.h"
 #include "tools/bookpack/Scenes.h"
 #include "tools/bookpack/UiKit.h"
 #include "tools/bookpack/VideoScenes.h"
@@ -171,6 +172,17 @@ void activityPanel(Ui& ui, const Lesson& l, DocNode& canvas) {
 Json lessonMenu(BundlePlan& plan, Ui& ui, const Lesson& l) {
     SceneDoc doc("LessonMenu");
     DocNode& canvas = screen(doc, l);
+    // Two soft discs behind everything, each breathing now and then.
+    struct Spot {
+        float ax, ay, x, y, d, wait;
+    } spots[] = {{0, 0, -160, -160, 560, 3}, {1, 0, 180, -200, 640, 6}};
+    for (size_t i = 0; i < 2; ++i) {
+        auto& s = spots[i];
+        DocNode& d =
+            canvas.child("Spot" + std::to_string(i + 1)).anchored(s.ax, s.ay).at(s.x, s.y).sized(s.d, s.d);
+        Ui::image(d, withAlpha(tintOf(l.colour, 0.6f), 0.3f), ui.disc(int(s.d)), false);
+        backgroundPulse(plan, d, s.wait);
+    }
     auto bar =
         titleBar(ui, l, canvas, "‹ Book", "SceneLoader",
                  Json{{"sceneName", "BookMenu"}, {"bundleName", "Assets/bookmenu"}}, l.title, l.greekTitle);
@@ -179,6 +191,7 @@ Json lessonMenu(BundlePlan& plan, Ui& ui, const Lesson& l) {
     // White like the back button: a red face would vanish on the red and orange bars.
     ui.labelledButton(reset, 250, 100, kWhite, "↺ Reset", 34, shadeOf(kDelete, 0.12f));
     reset.add("ResetLesson", Json{{"actionPopup", "ActionPopup3"}});
+    menuButtons(ui, plan, *bar.bar, -314, kWhite, shadeOf(l.colour, 0.3f), false);
 
     Json objects = Json::array();
     for (size_t i = 0; i < l.activities.size(); ++i)
@@ -264,6 +277,7 @@ Json activityScene(const Book& book, BundlePlan& plan, Ui& ui, const Lesson& l, 
                              {"spriteScore", scoreSprite},
                              {"clickSound", "sounds/fx_click.wav"}});
     plan.effects.push_back("fx_click");
+    infoButton(ui, plan, *bar.bar, -314, kWhite, shadeOf(l.colour, 0.3f));
 
     DocNode& board = canvas.child("Board").stretch(60, 60, 190, 190);
     doc.root("Context").add("SceneData", Json{{"template", "Templates"}, {"enableSave", true}});
@@ -277,6 +291,7 @@ Json activityScene(const Book& book, BundlePlan& plan, Ui& ui, const Lesson& l, 
 
 Json videoScene(BundlePlan& plan, Ui& ui, const Lesson& l) {
     SceneDoc doc("Video");
+    silencesMusic(doc);
     DocNode& canvas = screen(doc, l);
     titleBar(ui, l, canvas, "‹ Menu", "ToMenu", Json{{"clickSound", "sounds/fx_click.wav"}}, l.video.title,
              l.video.greekTitle);

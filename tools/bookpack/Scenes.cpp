@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tools/bookpack/Ambience.h"
 #include "tools/bookpack/UiKit.h"
 #include "tools/bookpack/VideoScenes.h"
 #include "tools/bookpack/Vocabulary.h"
@@ -156,15 +157,19 @@ BundlePlan bookMenuBundle(const Book& book) {
             bg.child("Spot" + std::to_string(i + 1)).anchored(s.ax, s.ay).at(s.x, s.y).sized(s.d, s.d);
         Ui::image(d, withAlpha(tintOf(order[i * order.size() / 3]->colour, 0.55f), 0.35f), ui.disc(int(s.d)),
                   false);
+        backgroundPulse(plan, d, 2.0f + 3.0f * float(i));
     }
 
     DocNode& bar = canvas.child("TitleBar");
     bar.anchorMin = {0, 1}, bar.anchorMax = {1, 1}, bar.pivot = {0.5f, 1}, bar.size = {0, 150};
     Ui::image(bar, kTitleBar, {}, false);
-    Ui::text(bar.child("Title").stretch(70, 760, 0, 0), book.title, 60, kWhite, MiddleLeft, true, false);
-    Ui::text(bar.child("Subtitle").stretch(1000, 400, 0, 0),
-             "English words and phrases · Αγγλικές λέξεις και φράσεις", 28, withAlpha(kWhite, 0.88f),
-             MiddleRight, false, true);
+    // The subtitle sits under the title, leaving the bar's right half to the round buttons and the glossary.
+    Ui::text(bar.child("Title").stretch(70, 760, 12, 52), book.title, 56, kWhite, MiddleLeft, true, false);
+    Ui::text(bar.child("Subtitle").stretch(72, 760, 98, 10),
+             "English words and phrases · Αγγλικές λέξεις και φράσεις", 26, withAlpha(kWhite, 0.88f),
+             MiddleLeft, false, false);
+    menuButtons(ui, plan, bar, -400, kWhite, kTitleBar, true);
+    startsMusic(doc);
 
     // One panel holds every lesson button of the groups; a tab shows its own and hides the rest.
     DocNode& tabs = canvas.child("Tabs").anchored(0.5f, 1).at(0, -180).sized(1200, 120);
@@ -252,6 +257,7 @@ BundlePlan bookMenuBundle(const Book& book) {
     Ui::inputDispatcher(doc);
     plan.scenes["BookMenu"] = doc.toJson();
     plan.scenes["Glossary"] = glossaryScreen(ui, book);
+    plan.scenes["About"] = aboutScreen(ui, book);
     return plan;
 }
 

@@ -44,6 +44,7 @@ struct BundlePlan {
     std::vector<std::string> stagedFiles;    // asset paths of files the packing writes (read-along timing)
     bool music = false;                      // "music/theme.wav"
     std::vector<std::string> videoFiles;     // thumbnails and subtitles made with the videos
+    std::map<std::string, std::string> textAssets; // asset path -> contents (animator controllers)
 };
 
 /// The package addresses of the configuration and of the lesson buttons:

@@ -2,6 +2,7 @@
 // scene (bundle Assets/bookmenu), and the board of a lesson's "Video" scene.
 
 #include "tools/bookpack/VideoScenes.h"
+#include "tools/bookpack/Ambience.h"
 
 #include "tools/bookpack/UiKit.h"
 #include "tools/bookpack/Videos.h"
@@ -88,6 +89,7 @@ void addVideoLibrary(BundlePlan& plan, Ui& ui, const Book& book, DocNode& menuCa
     }
 
     SceneDoc doc("VideoLibrary");
+    silencesMusic(doc);
     DocNode& canvas = Ui::canvas(doc, "Canvas", 0);
     Ui::image(canvas.child("Background").stretch(), kScreen, {}, false);
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tools/bookpack/Ambience.h"
 #include "tools/bookpack/Sounds.h"
 #include "tools/bookpack/UiKit.h"
 
@@ -124,6 +125,7 @@ std::string vocabularyXml(const Book& book) {
 
 Json vocabularyScreen(Ui& ui, const Lesson& l) {
     SceneDoc doc("Vocabulary");
+    silencesMusic(doc);
     DocNode& canvas = Ui::canvas(doc, "Canvas", 0);
     Ui::image(canvas.child("Background").stretch(), tintOf(l.colour, 0.9f), {}, false);
     titleBar(ui, canvas, shadeOf(l.colour, 0.25f), "‹ Menu", "ToMenu", Json::object(),
@@ -349,6 +351,7 @@ Json readAlongScreen(BundlePlan& plan, Ui& ui, const Lesson& l) {
     plan.recordings.push_back(l.readingKey());
     plan.stagedFiles.push_back(readingTimingPath(l));
     SceneDoc doc("Reading");
+    silencesMusic(doc);
     DocNode& canvas = Ui::canvas(doc, "Canvas", 0);
     Ui::image(canvas.child("Background").stretch(), tintOf(l.colour, 0.9f), {}, false);
     titleBar(ui, canvas, shadeOf(l.colour, 0.25f), "‹ Menu", "ToMenu", Json::object(),
@@ -409,6 +412,7 @@ Json readAlongScreen(BundlePlan& plan, Ui& ui, const Lesson& l) {
 
 Json glossaryScreen(Ui& ui, const Book& book) {
     SceneDoc doc("Glossary");
+    silencesMusic(doc);
     DocNode& canvas = Ui::canvas(doc, "Canvas", 0);
     Ui::image(canvas.child("Background").stretch(), kPaper, {}, false);
     int64_t titleText = 0;
