@@ -187,6 +187,14 @@ void SettingsButton::OnClick() {
 
 // ---- about tabs ----
 
+void AboutMenu::onActivated() {
+    if (rt::Button* b = c_Button.get()) b->onClick.add([this] { Activate(); }, this);
+}
+
+void AboutMenu::onDeactivated() {
+    if (rt::Button* b = c_Button.get()) b->onClick.removeOwner(this);
+}
+
 void AboutMenu::Activate() {
     for (auto* p : {&panel1, &panel2, &panel3})
         if (rt::Node* n = p->get()) n->setActive(false);

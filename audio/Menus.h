@@ -151,6 +151,11 @@ public:
         v("_scrollRect", _scrollRect);
     }
     static void methods(rt::MethodList<AboutMenu>& m) { m("Activate", &AboutMenu::Activate); }
+
+protected:
+    /// Its own tab button opens it (a scene may also bind Activate to any control).
+    void onActivated() override;
+    void onDeactivated() override;
 };
 
 /// Keeps a 16:9 picture on any window shape with black bands beside it.

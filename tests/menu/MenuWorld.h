@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include "audio/Menus.h"
+#include "audio/Sound.h"
 #include "content/download/DownloadFileManager.h"
 #include "content/loader/AssetBundleLoader.h"
 #include "content/menu/GroupButton.h"
@@ -96,11 +98,14 @@ public:
         ConnectionHandler::timeoutSeconds = 3.0;
 
         rt::registerInputComponents();
+        rt::registerAnimComponents();
         registerMenuComponents();
         registerUpdateComponents();     // the book menu carries the update check and its button
         registerNavigationComponents(); // the book menu's glossary button
         registerVocabularyComponents();
         registerVideoScreenComponents(); // the book menu's library buttons
+        registerSoundComponents();       // the music and the settings, help and About buttons
+        registerMenuAmbienceComponents();
         writeBookMenu();
 
         auto managers = std::make_unique<rt::Node>("Managers");

@@ -170,17 +170,15 @@ Json aboutScreen(Ui& ui, const Book& book) {
     }
     for (size_t i = 0; i < tabNodes.size(); ++i) {
         DocNode& tab = *tabNodes[i];
-        int64_t menu = tab.add("AboutMenu", Json{{"panel1", panels[0]},
-                                                 {"panel2", panels[1]},
-                                                 {"panel3", panels[2]},
-                                                 {"button1", buttons[0]},
-                                                 {"button2", buttons[1]},
-                                                 {"button3", buttons[2]},
-                                                 {"c_Button", buttons[i]},
-                                                 {"c_Panel", panels[i]},
-                                                 {"_scrollRect", views[i]}});
-        tab.fieldsOf(buttons[i])["onClick"] =
-            Json{{"persistent", Json::array({Json{{"target", menu}, {"method", "Activate"}}})}};
+        tab.add("AboutMenu", Json{{"panel1", panels[0]},
+                                  {"panel2", panels[1]},
+                                  {"panel3", panels[2]},
+                                  {"button1", buttons[0]},
+                                  {"button2", buttons[1]},
+                                  {"button3", buttons[2]},
+                                  {"c_Button", buttons[i]},
+                                  {"c_Panel", panels[i]},
+                                  {"_scrollRect", views[i]}});
         // The open tab shows as such from the first frame.
         if (i == 0) tab.fieldsOf(buttons[i])["interactable"] = false;
         tab.add("DispatchButtonSound", Json{{"clickSound", "sounds/fx_click.wav"}});

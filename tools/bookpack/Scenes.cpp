@@ -73,6 +73,15 @@ std::vector<std::string> applicationTypes() {
         "GlossaryBack",
         "ChooseCategoryButton",
         "CheckPartState",
+        // sound and ambience
+        "DispatchButtonSound",
+        "LoadBGMusic",
+        "MusicOff",
+        "SettingsButton",
+        "HelpButton",
+        "InfoButton",
+        "AboutMenu",
+        "BGAnimatorController",
     };
     for (auto& kind : activityKinds())
         types.insert(types.end(), kind.componentTypes.begin(), kind.componentTypes.end());
