@@ -188,11 +188,11 @@ void SettingsButton::OnClick() {
 // ---- about tabs ----
 
 void AboutMenu::onActivated() {
-    if (rt::Button* b = c_Button.get()) b->onClick.add([this] { Activate(); }, this);
+    if (auto* b = get<rt::Button>()) b->onClick.add([this] { Activate(); }, this);
 }
 
 void AboutMenu::onDeactivated() {
-    if (rt::Button* b = c_Button.get()) b->onClick.removeOwner(this);
+    if (auto* b = get<rt::Button>()) b->onClick.removeOwner(this);
 }
 
 void AboutMenu::Activate() {

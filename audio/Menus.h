@@ -153,7 +153,7 @@ public:
     static void methods(rt::MethodList<AboutMenu>& m) { m("Activate", &AboutMenu::Activate); }
 
 protected:
-    /// Its own tab button opens it (a scene may also bind Activate to any control).
+    /// A button on its own node opens it (a scene may also bind Activate to any control).
     void onActivated() override;
     void onDeactivated() override;
 };

@@ -137,7 +137,7 @@ TEST_F(MenusTest, AnAboutTabShowsItsPanelAtTheTopAndGreysItsButton) {
     }
     h.runtime.frame();
     for (int shown : {1, 0, 2}) {
-        tabs[size_t(shown)]->Activate();
+        buttons[shown]->click(); // its own button opens the tab
         for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(panels[i]->activeSelf(), i == shown);
             EXPECT_EQ(buttons[i]->interactable, i != shown);

@@ -90,9 +90,9 @@ void menuButtons(Ui& ui, BundlePlan& plan, DocNode& parent, float right, Color f
     settings.add("SettingsButton", click);
 }
 
-void infoButton(Ui& ui, BundlePlan& plan, DocNode& parent, float right, Color face, Color ink) {
+void infoButton(Ui& ui, BundlePlan& plan, DocNode& parent, float right, float top, Color face, Color ink) {
     plan.effects.push_back("fx_click");
-    DocNode& info = parent.child("InfoButton").anchored(1, 0.5f).at(right, 0);
+    DocNode& info = parent.child("InfoButton").anchored(1, 1).at(right, top);
     // The bubble comes first: the button finds it as its first child.
     DocNode& bubble = info.child("Bubble");
     bubble.anchorMin = bubble.anchorMax = {1, 0};

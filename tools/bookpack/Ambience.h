@@ -16,8 +16,10 @@ namespace bookpack {
 /// the book menu also help and About.
 void menuButtons(Ui& ui, BundlePlan& plan, DocNode& parent, float right, Color face, Color ink,
                  bool helpAndAbout);
-/// The info button at `right` of the parent, its bubble below it showing the activity's title.
-void infoButton(Ui& ui, BundlePlan& plan, DocNode& parent, float right, Color face, Color ink);
+/// The info button at (`right`, `top`) from the parent's top right corner, its bubble below it showing the
+/// activity's title. Add it after everything it may cover, so the bubble is drawn above them.
+inline constexpr float kInfoSize = 96;
+void infoButton(Ui& ui, BundlePlan& plan, DocNode& parent, float right, float top, Color face, Color ink);
 /// The background music starts with the book menu and plays for the rest of the run.
 void startsMusic(SceneDoc& doc);
 /// The music is silent while this screen is shown.

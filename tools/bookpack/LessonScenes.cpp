@@ -277,12 +277,13 @@ Json activityScene(const Book& book, BundlePlan& plan, Ui& ui, const Lesson& l, 
                              {"spriteScore", scoreSprite},
                              {"clickSound", "sounds/fx_click.wav"}});
     plan.effects.push_back("fx_click");
-    infoButton(ui, plan, *bar.bar, -314, kWhite, shadeOf(l.colour, 0.3f));
 
     DocNode& board = canvas.child("Board").stretch(60, 60, 190, 190);
     doc.root("Context").add("SceneData", Json{{"template", "Templates"}, {"enableSave", true}});
     ActivityScene scene{book, l, a, sceneName, plan, ui, doc, canvas, board};
     findActivityKind(a.kind)->build(scene);
+    // Over the title bar, beside the next button; last, so its bubble lies above the board.
+    infoButton(ui, plan, canvas, -314, -(170 - kInfoSize) / 2, kWhite, shadeOf(l.colour, 0.3f));
     Ui::inputDispatcher(doc);
     return doc.toJson();
 }
