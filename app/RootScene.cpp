@@ -1,7 +1,9 @@
 #include "app/RootScene.h"
 
+#include "activities/crossword/CrossWord.h"
 #include "activities/match/Match.h"
 #include "activities/mchoice/MChoice.h"
+#include "activities/tickcross/TickCross.h"
 #include "activities/unscramble/Unscramble.h"
 #include "activities/wordsearch/WordSearch.h"
 #include "content/boot/BootDownloader.h"
@@ -54,6 +56,8 @@ void registerAllComponents() {
     registerMChoiceComponents();
     registerUnscrambleComponents();
     registerWordSearchComponents();
+    registerCrossWordComponents();
+    registerTickCrossComponents();
     registerVocabularyComponents();
     registerVideoScreenComponents();
     rt::registerComponent<PrefabContainer>("PrefabContainer");
