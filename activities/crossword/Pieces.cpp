@@ -178,9 +178,9 @@ void WordNum::onPointerDown(rt::PointerEventData&) {
     EventManager::Instance().Dispatch(numClickEvent);
 }
 
-void WordNum::onPointerUp(rt::PointerEventData&) {
-    EventManager::Instance().Dispatch(crossPanelEvent);
-}
+// The release leaves the word alone: leaving the squares there, as a press on the panel does, would
+// take away the word and the square the press has just picked, so nothing could be typed.
+void WordNum::onPointerUp(rt::PointerEventData&) {}
 
 // --- the panel behind the grid ---------------------------------------------------------------------
 

@@ -11,11 +11,13 @@ ActivityKind mchoiceTextActivity();
 ActivityKind wordsearchActivity();
 ActivityKind unscrambleActivity();
 ActivityKind unscrambleClickActivity();
+ActivityKind crosswordActivity();
+ActivityKind tickcrossActivity();
 
 const std::vector<ActivityKind>& activityKinds() {
     static const std::vector<ActivityKind> kinds = {
-        matchActivity(),      mchoiceActivity(),    mchoiceTextActivity(),
-        wordsearchActivity(), unscrambleActivity(), unscrambleClickActivity(),
+        matchActivity(),      mchoiceActivity(),         mchoiceTextActivity(), wordsearchActivity(),
+        unscrambleActivity(), unscrambleClickActivity(), crosswordActivity(),   tickcrossActivity(),
     };
     return kinds;
 }
