@@ -83,10 +83,10 @@ void build(ActivityScene& s) {
     const Color accent = shadeOf(l.colour, 0.35f);
 
     // Markers: a blank look before a choice, then a tick or a cross.
-    const float markW = 110, markH = 70, rowH = 80, headH = 64, colW = 870;
-    const std::string blank = s.ui.marked(int(markW), int(markH), 20, "?", kMuted, false, "tc_blank");
-    const std::string tickLook = s.ui.marked(int(markW), int(markH), 20, "✓", kCheck, false, "tc_tick");
-    const std::string crossLook = s.ui.marked(int(markW), int(markH), 20, "✗", kDelete, false, "tc_cross");
+    const float markW = 70, markH = 70, rowH = 80, headH = 64, colW = 870;
+    const std::string blank = s.ui.marked(int(markW), int(markH), 20, "?", kMuted, true, "tc_blank");
+    const std::string tickLook = s.ui.marked(int(markW), int(markH), 20, "✓", kCheck, true, "tc_tick");
+    const std::string crossLook = s.ui.marked(int(markW), int(markH), 20, "✗", kDelete, true, "tc_cross");
     const std::string rowFace = s.ui.rounded(int(colW), int(rowH - 8), 18);
     s.plan.effects.push_back("fx_click");
     s.plan.effects.push_back("fx_check");
@@ -122,8 +122,11 @@ void build(ActivityScene& s) {
                 row.child("Text").anchored(0, 0.5f).at(66, 0).sized(colW - 66 - markW - 40, rowH - 8), text,
                 30, kInk, MiddleLeft, false, true);
             DocNode& marker = row.child("Marker").anchored(1, 0.5f).at(-16, 0).sized(markW, markH);
-            int64_t markImg = Ui::image(marker, kWhite, blank);
-            Ui::button(marker, markImg);
+            int64_t markImg = Ui::image(marker, tintOf(l.colour, 0.88f), blank);
+            // A frozen marker (chosen right at a check) keeps its look crisp: it is an answer, not a
+            // control out of use.
+            int64_t markBtn = Ui::button(marker, markImg);
+            marker.fieldsOf(markBtn)["colors"]["disabledColor"] = colourJson(kWhite);
             // The options open to the marker's left, over the end of the sentence.
             auto option = [&](const std::string& name, const std::string& look, float x) {
                 DocNode& o = marker.child(name).at(x, 0).sized(markW, markH);
