@@ -75,21 +75,43 @@ bool isApplicationType(const std::string& type) {
 
 /// The document without the application's components, which the runtime alone cannot build.
 Json withoutApplicationTypes(Json doc) {
+    std::set<int64_t> gone; // the stripped components: calls a control makes on them go too
     std::function<void(Json&)> strip = [&](Json& node) {
         if (node.contains("components")) {
             Json kept = Json::array();
             for (auto& c : node["components"])
-                if (!isApplicationType(c["type"].get<std::string>())) kept.push_back(c);
+                if (!isApplicationType(c["type"].get<std::string>()))
+                    kept.push_back(c);
+                else if (c.contains("id"))
+                    gone.insert(c["id"].get<int64_t>());
             node["components"] = kept;
         }
         if (node.contains("children"))
             for (auto& c : node["children"])
                 strip(c);
     };
+    std::function<void(Json&)> dropCalls = [&](Json& j) {
+        if (j.is_object()) {
+            if (auto it = j.find("persistent"); it != j.end() && it->is_array()) {
+                Json kept = Json::array();
+                for (auto& call : *it)
+                    if (!call.contains("target") || !call["target"].is_number_integer() ||
+                        !gone.count(call["target"].get<int64_t>()))
+                        kept.push_back(call);
+                *it = kept;
+            }
+            for (auto& [k, v] : j.items())
+                dropCalls(v);
+        } else if (j.is_array()) {
+            for (auto& v : j)
+                dropCalls(v);
+        }
+    };
     for (const char* list : {"roots", "templates"})
         if (doc.contains(list))
             for (auto& n : doc[list])
                 strip(n);
+    dropCalls(doc);
     return doc;
 }
 
