@@ -14,6 +14,7 @@
 #include "core/helpers/PrefabContainer.h"
 #include "core/popups/PopupManager.h"
 #include "core/popups/PopupTemplates.h"
+#include "games/quiz/QuizGame.h"
 #include "lessons/navigation/Navigation.h"
 #include "lessons/results/Results.h"
 #include "lessons/setup/SetupComponents.h"
@@ -48,6 +49,7 @@ void registerAllComponents() {
     registerMChoiceComponents();
     registerUnscrambleComponents();
     registerWordSearchComponents();
+    registerQuizComponents();
     rt::registerComponent<PrefabContainer>("PrefabContainer");
     rt::registerComponent<AssetBundleLoader>("AssetBundleLoader");
 }

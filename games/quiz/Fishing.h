@@ -1,0 +1,181 @@
+#pragma once
+// The fishing game: the quiz played from a fisher's boat. The hook is cast at every shot and a right answer
+// lands a fish in the basket; between questions the boat travels along a background of ten spots.
+//
+// The boat node carries its animator, Fish_GameManager and ShowBasketFish (its clips' events call them);
+// the background carries its animator and BgTravelChecl; the fish figure its animator and RunFishAnim.
+
+#include <string>
+#include <vector>
+
+#include "games/quiz/QuizGame.h"
+#include "runtime/anim/Animator.h"
+#include "runtime/scene/Asset.h"
+#include "runtime/ui/Sprite.h"
+
+class FishGameSceneScript : public QuizGame {
+public:
+    FishingSave Save;
+    rt::Ref<rt::Node> gameManager;
+    std::vector<rt::Asset<rt::Sprite>> ModeImagesPlayer;
+
+    FishGameSceneScript();
+    template <class V>
+    void fields(V& v) {
+        QuizGame::fields(v);
+        v("gameManager", gameManager);
+        v("ModeImagesPlayer", ModeImagesPlayer);
+    }
+    static void methods(rt::MethodList<FishGameSceneScript>& m) { quizMethods(m); }
+
+    SoccerSave& save() override { return Save; }
+    void CallWhateverDoContinueBtn();
+
+protected:
+    void playResult(bool right) override;
+    void onRightAnswer() override;
+    void onInitialize() override;
+    void onSkip() override;
+    void onFinalPanel() override;
+    void travel() override;
+    void showManager() override;
+    void afterStart() override;
+    void onEnterGame() override;
+};
+
+class Fish_GameManager : public rt::Component {
+public:
+    static Fish_GameManager* MyPublicFishValues;
+    int MyQInt = 0;
+    std::vector<std::string> MyAnimationNames{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
+    rt::Ref<rt::Animator> MyBoatAnimator; // the travelling background
+    rt::Ref<rt::Node> Fisher_Boat, Fish_Player;
+
+    template <class V>
+    void fields(V& v) {
+        v("MyAnimationNames", MyAnimationNames);
+        v("MyBoatAnimator", MyBoatAnimator);
+        v("Fisher_Boat", Fisher_Boat);
+        v("Fish_Player", Fish_Player);
+    }
+    static void methods(rt::MethodList<Fish_GameManager>& m) {
+        m("StartGameAnimations", &Fish_GameManager::StartGameAnimations);
+        m("IntroArrived", &Fish_GameManager::IntroArrived);
+    }
+
+    void StartGameAnimations();
+    void RunWinFunction();
+    void RunLoseFunction();
+    void BgTravelToNextPoint(int k);
+    void NextBgTravelLoaded() { StartGameAnimations(); }
+    void WhateverDoContinueBtn();
+    /// The end of the boat's opening trip: the first question comes.
+    void IntroArrived();
+    void playBoat(const std::string& state);
+    void playFish(const std::string& state);
+
+protected:
+    void onCreated() override { MyPublicFishValues = this; }
+    void onActivated() override;
+    void onDestroyed() override;
+};
+
+class ShowBasketFish : public rt::Component {
+public:
+    static ShowBasketFish* Instance;
+    std::vector<rt::Ref<rt::Node>> MyBasketFishes;
+
+    template <class V>
+    void fields(V& v) {
+        v("MyBasketFishes", MyBasketFishes);
+    }
+    static void methods(rt::MethodList<ShowBasketFish>& m) {
+        m("ShowAFish", &ShowBasketFish::ShowAFish);
+        m("EnableContinue", &ShowBasketFish::EnableContinue);
+    }
+    void ShowAFish();
+    void EnableContinue();
+    void SetBasketFishes();
+    void showFish(int k);
+
+protected:
+    void onCreated() override { Instance = this; }
+    void onDestroyed() override;
+};
+
+class RunFishAnim : public rt::Component {
+public:
+    static RunFishAnim* MyFishAnimVars;
+    rt::Ref<rt::Animator> FishAnim_;
+
+    template <class V>
+    void fields(V& v) {
+        v("FishAnim_", FishAnim_);
+    }
+    static void methods(rt::MethodList<RunFishAnim>& m) {
+        m("PlayFadeInPanels", &RunFishAnim::PlayFadeInPanels);
+        m("function_Play_Correct", &RunFishAnim::function_Play_Correct);
+        m("function_Play_Wrong", &RunFishAnim::function_Play_Wrong);
+    }
+    void PlayFadeInPanels();
+    void function_Play_Correct() { play("correct"); }
+    void function_Play_Wrong() { play("wrong"); }
+    void play(const std::string& state);
+
+protected:
+    void onCreated() override { MyFishAnimVars = this; }
+    void onUpdate() override { MyFishAnimVars = this; }
+    void onDestroyed() override;
+};
+
+class BgTravelChecl : public rt::Component {
+public:
+    static BgTravelChecl* BgTravelVars;
+    template <class V>
+    void fields(V&) {}
+    static void methods(rt::MethodList<BgTravelChecl>& m) {
+        m("CheckBgTravelEnd", &BgTravelChecl::CheckBgTravelEnd);
+        m("ResetBGToInitialX", &BgTravelChecl::ResetBGToInitialX);
+    }
+    void CheckBgTravelEnd();
+    void ResetBGToInitialX();
+
+protected:
+    void onCreated() override { BgTravelVars = this; }
+    void onUpdate() override { BgTravelVars = this; }
+    void onDestroyed() override;
+};
+
+/// Shows the chosen player's picture on its own image.
+class DynamicPlayer : public rt::Component {
+public:
+    static DynamicPlayer* Instance;
+    template <class V>
+    void fields(V&) {}
+    void SetPlayer();
+
+protected:
+    void onCreated() override { Instance = this; }
+    void onDestroyed() override;
+};
+
+/// The player choice of the start part.
+class PlayerMode : public rt::Component {
+public:
+    static PlayerMode* PlayerMode_values;
+    rt::Ref<rt::Node> PlayerSelected;
+    std::vector<rt::Asset<rt::Sprite>> ModeImages;
+    int ModePlayerValue = 0;
+
+    template <class V>
+    void fields(V& v) {
+        v("PlayerSelected", PlayerSelected);
+        v("ModeImages", ModeImages);
+    }
+    static void methods(rt::MethodList<PlayerMode>& m) { m("ModeSelection", &PlayerMode::ModeSelection); }
+    void ModeSelection(int k);
+
+protected:
+    void onActivated() override;
+    void onDestroyed() override;
+};
