@@ -34,6 +34,12 @@ rt::Text* firstText(rt::Node* n) {
     return n ? n->findInChildren<rt::Text>(rt::Inactive::Include) : nullptr;
 }
 
+/// How far the pen moves over `s` in `t`'s settings, trailing spaces included (a preferred width leaves
+/// them out, and a sentence's blanks would drift left by a space a word).
+float penAdvance(const rt::Text& t, const std::string& s) {
+    return t.measure(s + "|", 1e6f).preferredWidth - t.measure("|", 1e6f).preferredWidth;
+}
+
 void show(const rt::Ref<rt::Node>& n, bool on) {
     if (rt::Node* x = n.get()) x->setActive(on);
 }
@@ -65,11 +71,16 @@ void QuestionContainer::OnDropDownValueChange() {
 
 void QuizGame::onCreated() {
     MyGamevars = this;
-    if (!loadSource()) return;
+    loadSource();
+}
+
+bool QuizGame::openRecord() {
+    // The scene's context names the lesson and the entry once it is itself created, so the record is
+    // opened before the first frame.
     SD = m_record.open(runtime(), name(), save());
     if (!SD) {
         showNotice("SceneData");
-        return;
+        return false;
     }
     activityData = SD->activityData;
     if (!activityData) {
@@ -77,6 +88,7 @@ void QuizGame::onCreated() {
         activityData = std::make_shared<ActivityData>();
         activityData->totalScore = totalQuestions;
     }
+    return true;
 }
 
 bool QuizGame::loadSource() {
@@ -118,7 +130,7 @@ void QuizGame::showNotice(const std::string& missing) {
 }
 
 void QuizGame::onStart() {
-    if (!m_playable) return;
+    if (!m_playable || !openRecord()) return;
     MyGamevars = this;
     m_started = true;
     prepare();
@@ -335,7 +347,7 @@ void QuizGame::AdjustQuestion() {
         } else {
             q->setText(q->text + w + " ");
         }
-        sum += q->measure(w + " ", 1e6f).preferredWidth;
+        sum += penAdvance(*q, w + " ");
     }
     if (rt::Text* num = Number.get())
         num->setText(std::to_string(Indexing + 1) + (m_variant.numberWithStop ? "." : ""));
@@ -350,7 +362,7 @@ void QuizGame::ShowAnswers() {
 void QuizGame::ResetAllToInitialState() {
     for (int i = 0; i < numOfAns && i < int(Answers.size()); ++i) {
         if (rt::Text* l = label(i)) l->setColor(initialColor);
-        if (rt::Button* b = Answers[size_t(i)].get()) b->node().setActive(true);
+        if (rt::Button* b = Answers[size_t(i)].get()) b->setInteractable(true);
     }
 }
 
@@ -376,8 +388,9 @@ void QuizGame::ShotClick() {
     if (m_shotRunning || notAnsweredQuestionsList.empty() || tempAns.empty()) return;
     setActive(goToResults, false);
     givenAnswersArray[size_t(Indexing)] = tempAns;
+    // The labels stay in sight: Check colours them.
     for (int i = 0; i < numOfAns && i < int(Answers.size()); ++i)
-        setActive(Answers[size_t(i)], false);
+        if (rt::Button* b = Answers[size_t(i)].get()) b->setInteractable(false);
     setActive(shotButton, false);
     setActive(skipAnswer, false);
     m_shotRunning = true;
@@ -514,7 +527,12 @@ void QuizGame::BuildFinalPanel() {
                     sum = 0;
                 sentence->setText(sentence->text + w + " ");
                 if (quiz::isBlank(w)) {
-                    rt::Node& overlay = rt::instantiate(sentence->node(), &sentence->node());
+                    // A copy of the template's sentence: the row's own already holds the earlier overlays.
+                    rt::Text* model = FinalPanelText ? FinalPanelText.get() : sentence;
+                    rt::Node& overlay = rt::instantiate(model->node(), &sentence->node());
+                    overlay.setActive(true);
+                    while (model == sentence && overlay.childCount() > 0)
+                        overlay.child(0)->destroyImmediate();
                     overlay.setName("Answer" + std::to_string(q + 1) + "_" + std::to_string(k + 1));
                     overlay.setAnchors({0, 1}, {0, 1});
                     rt::Text* t = overlay.get<rt::Text>();
@@ -526,7 +544,7 @@ void QuizGame::BuildFinalPanel() {
                     t->setText(answered ? quiz::partOf(right, k) : std::string());
                     ++k;
                 }
-                sum += sentence->measure(w + " ", 1e6f).preferredWidth;
+                sum += penAdvance(*sentence, w + " ");
             }
         }
         auto* d = dynamic_cast<rt::Dropdown*>(c->dropdown.get());

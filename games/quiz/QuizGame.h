@@ -237,6 +237,7 @@ private:
     void recordHomes();
     void restore();
     bool loadSource();
+    bool openRecord();
     void showNotice(const std::string& missing);
     void setActive(const rt::Ref<rt::Button>& b, bool on);
     rt::Text* label(int button) const;

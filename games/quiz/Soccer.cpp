@@ -129,6 +129,11 @@ void SoccerPlayerMode::onActivated() {
     ModeSelection(s && s->playerSelected == 1 ? 1 : 0);
 }
 
+void SoccerPlayerMode::onStart() {
+    for (size_t k = 0; k < choices.size(); ++k)
+        if (rt::Button* b = choices[k].get()) b->onClick.add([this, k] { ModeSelection(int(k)); }, this);
+}
+
 void SoccerPlayerMode::onDestroyed() {
     if (PlayerMode_values == this) PlayerMode_values = nullptr;
 }

@@ -90,11 +90,13 @@ public:
     static SoccerPlayerMode* PlayerMode_values;
     int ModePlayerValue = 0;
     rt::Ref<rt::Node> player1, player2;
+    std::vector<rt::Ref<rt::Button>> choices; // button k chooses player k
 
     template <class V>
     void fields(V& v) {
         v("player1", player1);
         v("player2", player2);
+        v("choices", choices);
     }
     static void methods(rt::MethodList<SoccerPlayerMode>& m) {
         m("ModeSelection", &SoccerPlayerMode::ModeSelection);
@@ -103,6 +105,7 @@ public:
 
 protected:
     void onActivated() override;
+    void onStart() override;
     void onUpdate() override { PlayerMode_values = this; }
     void onDestroyed() override;
 };
