@@ -185,8 +185,9 @@ void QuizGame::bindClicks() {
         if (rt::Button* x = b.get()) x->onClick.add([this, f] { (this->*f)(); }, this);
     };
     bind(shotButton, &QuizGame::ShotClick);
-    // The fishing scene binds its continue button itself.
-    if (m_variant.start == QuizVariant::Start::Soccer) bind(continueButton, &QuizGame::ContinueClick);
+    // Skip (and fishing's continue) are the scene's to bind; ours has them bound here, once.
+    bind(continueButton, &QuizGame::ContinueClick);
+    bind(skipAnswer, &QuizGame::SkipAnswerClick);
     bind(restart, &QuizGame::RestartClick);
     bind(goToResults, &QuizGame::GoToResultsClick);
     bind(checkFinalPanel, &QuizGame::CheckFinalPanelClick);
@@ -640,6 +641,10 @@ void QuizAnswerClick::onStart() {
 void QuizAnswerClick::OnBtnClick() {
     if (QuizGame* g = QuizGame::MyGamevars)
         if (auto* b = get<rt::Button>()) g->pick(*b);
+}
+
+void SetGamePlayState::onStart() {
+    if (auto* b = get<rt::Button>()) b->onClick.add([this] { SetGameState(); }, this);
 }
 
 void SetGamePlayState::SetGameState() {

@@ -264,7 +264,7 @@ protected:
     void onStart() override;
 };
 
-/// On the start part's play button (bound by the scene): the learner enters the game.
+/// On the start part's play button (its click, or a call from the scene): the learner enters the game.
 class SetGamePlayState : public rt::Component {
 public:
     template <class V>
@@ -273,6 +273,9 @@ public:
         m("SetGameState", &SetGamePlayState::SetGameState);
     }
     void SetGameState();
+
+protected:
+    void onStart() override;
 };
 
 /// Registers the engine's components and both games' for scene documents.

@@ -275,10 +275,8 @@ QuizNodes furniture(ActivityScene& s, const std::string& prefix, const std::stri
     Ui::text(start.child("Line").anchored(0.5f, 1).at(0, -150).sized(1600, 60), startLine, 32, kMuted,
              MiddleCenter, false, false);
     DocNode& play = start.child("PlayButton").anchored(0.5f, 0).at(0, 70);
-    int64_t playBtn = ui.labelledButton(play, 360, 110, kCheck, "Play ▶", 44);
-    int64_t setter = play.add(prefix == "Fish" ? "FishingSetGamePlayState" : "SoccerSetGamePlayState");
-    play.fieldsOf(playBtn)["onClick"] =
-        Json{{"persistent", Json::array({Json{{"target", setter}, {"method", "SetGameState"}}})}};
+    ui.labelledButton(play, 360, 110, kCheck, "Play ▶", 44);
+    play.add(prefix == "Fish" ? "FishingSetGamePlayState" : "SoccerSetGamePlayState");
     q.play = &play;
 
     // A line for a scene that cannot start.
@@ -297,12 +295,6 @@ QuizNodes furniture(ActivityScene& s, const std::string& prefix, const std::stri
                     {"finalScoreText", finalScore}, {"FinalPanelQuestionContainer", row.id},
                     {"notice", noticeText}};
     return q;
-}
-
-/// Binds a button of the scene to a method of the game (the fishing scene binds its continue and skip).
-void bindToGame(DocNode& button, int64_t buttonId, int64_t game, const std::string& method) {
-    button.fieldsOf(buttonId)["onClick"] =
-        Json{{"persistent", Json::array({Json{{"target", game}, {"method", method}}})}};
 }
 
 // ---- soccer ----
@@ -443,10 +435,7 @@ void buildSoccer(ActivityScene& s) {
                                         {"player2", figures[1]},
                                         {"choices", Json::array({buttons[0].second, buttons[1].second})}});
 
-    int64_t game = s.board.add("SoccerGameSceneScript", q.fields);
-    // The skip button is the scene's to bind.
-    DocNode* skip = findChild(*findChild(*q.game, "ControlPanel"), "SkipButton");
-    bindToGame(*skip, skip->componentId("Button"), game, "SkipAnswerClick");
+    s.board.add("SoccerGameSceneScript", q.fields);
 }
 
 // ---- fishing ----
