@@ -309,6 +309,7 @@ void QuizGame::FadeInPanels() {
         return;
     }
     setActive(continueButton, false);
+    setActive(shotButton, false); // until this question's pick
     DestroyAllGeneratedAnswers();
     ResetAllToInitialState();
     rt::Tweens& tw = runtime().tweens();

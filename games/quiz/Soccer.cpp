@@ -28,7 +28,7 @@ void SoccerGameSceneScript::onEnterGame() {
 
 void SoccerGameSceneScript::playResult(bool right) {
     SoccerAnimManagerScript* kick = SoccerAnimManagerScript::AnimValues;
-    if (!kick || !kick->AnimatorSoccer) {
+    if (!kick || !kick->get<rt::Animator>()) {
         rt::logError(name(), ": no kick animation in the scene; the shot is judged at once");
         Check();
         return;
@@ -70,6 +70,7 @@ std::vector<std::string> SoccerAnimManagerScript::BuildRandomArray(const std::ve
 }
 
 void SoccerAnimManagerScript::playNext(std::vector<std::string>& bag, const std::vector<std::string>& all) {
+    if (!AnimatorSoccer) AnimatorSoccer = get<rt::Animator>(); // shot before this node's first frame
     if (bag.empty()) bag = BuildRandomArray(all);
     if (bag.empty() || !AnimatorSoccer) {
         EndAnimation();
@@ -92,6 +93,7 @@ void SoccerAnimManagerScript::EndAnimation() {
 }
 
 void SoccerAnimManagerScript::resetPoses() {
+    if (!AnimatorSoccer) AnimatorSoccer = get<rt::Animator>();
     if (AnimatorSoccer) AnimatorSoccer->Play("Manage_Animation");
 }
 
