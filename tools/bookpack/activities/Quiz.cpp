@@ -440,8 +440,93 @@ void buildSoccer(ActivityScene& s) {
 
 // ---- fishing ----
 
-Json fishingController() {
+constexpr float kSpotW = 380; // one background spot
+
+Json fishingBackground() {
     Controller c;
+    // Trip k slides the strip one spot on; the strip repeats after ten, so trip 1 follows trip 10 unseen.
+    for (int k = 1; k <= 10; ++k) {
+        Json& clip = c.clip(std::to_string(k), 2);
+        Controller::track(clip, "", "position",
+                          {{0, {-float(k - 1) * kSpotW, 0}, "InOutQuad"}, {2, {-float(k) * kSpotW, 0}}});
+        Controller::event(clip, 2, "CheckBgTravelEnd");
+    }
+    Json& idle = c.clip("Question_1_Idle", 0.1f);
+    Controller::track(idle, "", "position", {{0, {0, 0}}});
+    c.defaultState("Question_1_Idle");
+    return c.doc;
+}
+
+Json fishingBoat() {
+    Controller c;
+    const std::vector<float> home{60, 40};
+    auto still = [&](Json& clip, float t) {
+        Controller::track(clip, "Line", "scale", {{0, {1, 1}}, {t, {1, 1}}});
+        Controller::track(clip, "Hook", "position", {{0, {96, 60}}, {t, {96, 60}}});
+        Controller::track(clip, "Hook/Catch", "active", {{0, {0}}});
+    };
+    Json& intro = c.clip("BoatGoToSpot_0", 2);
+    Controller::track(intro, "", "position", {{0, {-560, 40}, "OutQuad"}, {2, home}});
+    Controller::track(intro, "", "rotation", {{0, {0, 0, 0}}});
+    still(intro, 2);
+    Controller::event(intro, 2, "IntroArrived");
+    Json& idle = c.clip("Boat_Idle", 2, true);
+    Controller::track(idle, "", "position", {{0, home, "InOutQuad"}, {1, {60, 48}, "InOutQuad"}, {2, home}});
+    Controller::track(idle, "", "rotation", {{0, {0, 0, 0}}});
+    still(idle, 2);
+    Json& travel = c.clip("BoatTravelling", 1, true);
+    Controller::track(travel, "", "position", {{0, home}});
+    Controller::track(travel, "", "rotation",
+                      {{0, {0, 0, 0}, "InOutQuad"},
+                       {0.25f, {0, 0, 3}, "InOutQuad"},
+                       {0.75f, {0, 0, -3}, "InOutQuad"},
+                       {1, {0, 0, 0}}});
+    still(travel, 1);
+    // The hook goes down and comes back, with a fish on it or without.
+    auto cast = [&](const std::string& name, bool catches) {
+        Json& clip = c.clip(name, 2.4f);
+        Controller::track(clip, "", "position", {{0, home}});
+        Controller::track(clip, "", "rotation", {{0, {0, 0, 0}}});
+        Controller::track(
+            clip, "Line", "scale",
+            {{0, {1, 1}, "InOutQuad"}, {0.8f, {1, 3.5f}}, {1.2f, {1, 3.5f}, "InOutQuad"}, {2, {1, 1}}});
+        Controller::track(
+            clip, "Hook", "position",
+            {{0, {96, 60}, "InOutQuad"}, {0.8f, {96, -90}}, {1.2f, {96, -90}, "InOutQuad"}, {2, {96, 60}}});
+        Controller::track(clip, "Hook/Catch", "active",
+                          {{0, {0}}, {1.2f, {catches ? 1.0f : 0.0f}}, {2.1f, {0}}});
+        Controller::event(clip, 2.1f, catches ? "ShowAFish" : "EnableContinue");
+    };
+    cast("BoatGoHook_Correct", true);
+    cast("BoatGoHook_Wrong", false);
+    c.defaultState("Boat_Idle");
+    return c.doc;
+}
+
+Json fishingFigure() {
+    Controller c;
+    const std::vector<float> home{-220, -170};
+    Json& idle = c.clip("Idle", 2, true);
+    Controller::track(idle, "", "position",
+                      {{0, home, "InOutQuad"}, {1, {-220, -160}, "InOutQuad"}, {2, home}});
+    Controller::track(idle, "", "rotation", {{0, {0, 0, 0}}});
+    Json& intro = c.clip("FishIntro", 1.2f);
+    Controller::track(intro, "", "position", {{0, {-420, -260}, "OutQuad"}, {1.2f, home}});
+    Controller::track(intro, "", "rotation", {{0, {0, 0, 0}}});
+    Json& hide = c.clip("FishWaitingToStartHide", 1);
+    Controller::track(hide, "", "position", {{0, home, "InQuad"}, {1, {-220, -330}}});
+    Json& right = c.clip("correct", 0.8f);
+    Controller::track(right, "", "position",
+                      {{0, home, "OutQuad"}, {0.4f, {-220, -100}, "InQuad"}, {0.8f, home}});
+    Json& wrong = c.clip("wrong", 0.8f);
+    Controller::track(
+        wrong, "", "rotation",
+        {{0, {0, 0, 0}}, {0.2f, {0, 0, 15}}, {0.4f, {0, 0, -15}}, {0.6f, {0, 0, 10}}, {0.8f, {0, 0, 0}}});
+    Json& skip = c.clip("skipAnswer", 0.8f);
+    Controller::track(skip, "", "rotation", {{0, {0, 0, 0}, "InOutQuad"}, {0.8f, {0, 0, 360}}});
+    for (const char* state : {"FishIntro", "correct", "wrong", "skipAnswer"})
+        c.doc["transitions"].push_back(Json{{"from", state}, {"to", "Idle"}, {"exitTime", 1}});
+    c.defaultState("Idle");
     return c.doc;
 }
 
@@ -451,10 +536,11 @@ void buildFishing(ActivityScene& s) {
         furniture(s, "Fish", "Gone fishing · Πάμε για ψάρεμα",
                   "Answer right and the fisher lands a fish · Απάντησε σωστά και ο ψαράς πιάνει ψάρι");
     DocNode& stage = *q.stage;
-    box(ui, stage, "Sky", 0, 150, 760, 220, kSky, 24);
+    DocNode& sky = box(ui, stage, "Sky", 0, 150, 760, 220, kSky, 24);
+    sky.add("RectMask");
     // The travelling background: islands and clouds on a strip that slides one spot a trip.
-    DocNode& bg = stage.child("Background").at(0, 150).sized(760, 220);
-    const float spotW = 380;
+    DocNode& bg = sky.child("Background").at(0, 0).sized(760, 220);
+    const float spotW = kSpotW;
     for (int i = 0; i <= 11; ++i) {
         const int k = i % 10; // the strip repeats after ten spots, so the wrap back is seamless
         const float x = -380 + float(i) * spotW;
@@ -503,10 +589,20 @@ void buildFishing(ActivityScene& s) {
         Ui::image(f, Color::bytes(120, 200, 220), ui.rounded(44, 24, 12), false);
         basketFish.push_back(f.id);
     }
-    (void)fishingController;
-    (void)bg;
-    (void)basketFish;
-    s.board.add("FishGameSceneScript", q.fields);
+    s.plan.documents["anim/fishing_background.json"] = fishingBackground();
+    s.plan.documents["anim/fishing_boat.json"] = fishingBoat();
+    s.plan.documents["anim/fishing_fish.json"] = fishingFigure();
+    int64_t bgAnimator = bg.add("Animator", Json{{"controller", "anim/fishing_background.json"}});
+    bg.add("BgTravelChecl");
+    int64_t fishAnimator = fish.add("Animator", Json{{"controller", "anim/fishing_fish.json"}});
+    fish.add("RunFishAnim", Json{{"FishAnim_", fishAnimator}});
+    boat.add("Animator", Json{{"controller", "anim/fishing_boat.json"}});
+    boat.add("Fish_GameManager",
+             Json{{"MyBoatAnimator", bgAnimator}, {"Fisher_Boat", boat.id}, {"Fish_Player", fish.id}});
+    boat.add("ShowBasketFish", Json{{"MyBasketFishes", basketFish}});
+    Json fields = q.fields;
+    fields["gameManager"] = boat.id;
+    s.board.add("FishGameSceneScript", fields);
 }
 
 } // namespace
