@@ -616,10 +616,12 @@ void QuizGame::RestartClick() {
         RandomizeAnswersArray();
         onRestart(true);
     } else {
-        if (m_variant.travelBetween) travel();
         FindWrongAnswers();
         notAnsweredQuestionsList = wrongAnswersGiven;
         RandomizeAnswersArray();
+        // The trip's end asks the first of them; with nothing to travel it asks at once, so the queue
+        // comes first.
+        if (m_variant.travelBetween) travel();
         onRestart(false);
     }
 }

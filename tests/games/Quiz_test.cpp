@@ -6,6 +6,7 @@
 
 #include "core/storage/Storage.h"
 #include "core/storage/StorageRecords.h"
+#include "games/quiz/Fishing.h"
 #include "games/quiz/QuizGame.h"
 #include "games/quiz/Soccer.h"
 #include "lessons/setup/SceneData.h"
@@ -43,6 +44,24 @@ std::string kickController() {
            R"(],"transitions":[],"clips":[)" + clips + "]}";
 }
 
+/// A controller of `states`, each 0.5 s long and calling `method` at its end (none for "").
+std::string controllerOf(const std::vector<std::pair<std::string, std::string>>& states) {
+    std::string st, clips;
+    for (auto& [name, method] : states) {
+        if (!st.empty()) st += ",", clips += ",";
+        st += R"({"name":")" + name + R"(","clip":")" + name + R"("})";
+        clips += R"({"name":")" + name + R"(","length":0.5,"tracks":[],"events":[)" +
+                 (method.empty() ? "" : R"({"time":0.5,"method":")" + method + R"("})") + "]}";
+    }
+    return R"({"parameters":[],"states":[)" + st + R"(],"transitions":[],"clips":[)" + clips + "]}";
+}
+
+rt::Animator& animated(rt::Node& n, const std::string& controller) {
+    auto& a = n.add<rt::Animator>();
+    a.setController(rt::AnimatorController::parse(controller, n.name()).value());
+    return a;
+}
+
 struct Source {
     std::vector<std::string> questions, answers;
 };
@@ -50,8 +69,9 @@ struct Source {
 /// One soccer game scene; `record` is the entry's ActivityData (shared across visits, as the lesson's).
 class QuizWorld {
 public:
+    enum class Game { Soccer, Fishing };
     QuizWorld(const Source& src, std::shared_ptr<ActivityData> record, bool enableSave = true,
-              bool withData = true) {
+              bool withData = true, Game kind = Game::Soccer) {
         rt::setLogToStderr(false);
         rt::registerUiComponents();
         rt::registerAnimComponents();
@@ -66,7 +86,10 @@ public:
             data.questions = src.questions;
             data.answers = src.answers;
         }
-        game = &board.add<SoccerGameSceneScript>();
+        if (kind == Game::Soccer)
+            game = &board.add<SoccerGameSceneScript>();
+        else
+            game = fish = &board.add<FishGameSceneScript>();
         rt::Node& start = board.addChild("StartScene");
         start.setActive(false);
         game->startScene = &start;
@@ -130,10 +153,46 @@ public:
         game->restart = button(fp, "Restart");
         game->finalScoreText = &fp.addChild("FinalScore").add<rt::Text>();
 
-        rt::Node& kick = scene_.addChild("Kick");
-        animator = &kick.add<rt::Animator>();
-        animator->setController(rt::AnimatorController::parse(kickController(), "kick").value());
-        kicks = &kick.add<SoccerAnimManagerScript>();
+        if (kind == Game::Soccer) {
+            rt::Node& kick = scene_.addChild("Kick");
+            animator = &kick.add<rt::Animator>();
+            animator->setController(rt::AnimatorController::parse(kickController(), "kick").value());
+            kicks = &kick.add<SoccerAnimManagerScript>();
+        } else {
+            // The background's trips, the boat's hook and the fish figure, each ending in its event.
+            std::vector<std::pair<std::string, std::string>> trips{{"Question_1_Idle", ""}};
+            for (int k = 1; k <= 10; ++k)
+                trips.push_back({std::to_string(k), "CheckBgTravelEnd"});
+            rt::Node& bg = scene_.addChild("Background");
+            rt::Animator& bgAnim = animated(bg, controllerOf(trips));
+            bg.add<BgTravelChecl>();
+            rt::Node& figure = scene_.addChild("FishPlayer");
+            rt::Animator& figAnim = animated(figure, controllerOf({{"FishIntro", ""},
+                                                                   {"FishWaitingToStartHide", ""},
+                                                                   {"correct", ""},
+                                                                   {"wrong", ""},
+                                                                   {"skipAnswer", ""}}));
+            figure.add<RunFishAnim>().FishAnim_ = &figAnim;
+            rt::Node& boat = scene_.addChild("Boat");
+            boatAnim = &animated(boat, controllerOf({{"BoatGoToSpot_0", "IntroArrived"},
+                                                     {"Boat_Idle", ""},
+                                                     {"BoatTravelling", ""},
+                                                     {"BoatGoHook_Correct", "ShowAFish"},
+                                                     {"BoatGoHook_Wrong", "EnableContinue"}}));
+            manager = &boat.add<Fish_GameManager>();
+            manager->MyBoatAnimator = &bgAnim;
+            manager->Fisher_Boat = &boat;
+            manager->Fish_Player = &figure;
+            basket = &boat.add<ShowBasketFish>();
+            rt::Node& fishes = scene_.addChild("Basket");
+            for (int i = 0; i < 4; ++i) {
+                rt::Node& f = fishes.addChild("Fish" + std::to_string(i + 1));
+                f.setActive(false);
+                basket->MyBasketFishes.emplace_back(&f);
+            }
+            fish->gameManager = &boat;
+            bgAnimator = &bgAnim;
+        }
 
         h.runtime.loadScene(std::move(scene), rt::LoadMode::Add);
         sd->lessonID = "L1";
@@ -174,6 +233,7 @@ public:
     void next() {
         game->continueButton->click();
         settle();
+        if (fish) settle(); // the boat's trip brings the next question
     }
     std::string overlay(size_t k) { return game->AnswersTextList.at(k)->text; }
     QuestionContainer& row(int q) {
@@ -184,10 +244,22 @@ public:
 
     test::SceneHarness h;
     SceneData* sd = nullptr;
-    SoccerGameSceneScript* game = nullptr;
+    QuizGame* game = nullptr;
     SetGamePlayState* playState = nullptr;
     rt::Animator* animator = nullptr;
     SoccerAnimManagerScript* kicks = nullptr;
+    FishGameSceneScript* fish = nullptr;
+    Fish_GameManager* manager = nullptr;
+    ShowBasketFish* basket = nullptr;
+    rt::Animator* boatAnim = nullptr;
+    rt::Animator* bgAnimator = nullptr;
+
+    int fishShown() const {
+        int n = 0;
+        for (auto& f : basket->MyBasketFishes)
+            n += f->activeSelf() ? 1 : 0;
+        return n;
+    }
 };
 
 std::shared_ptr<ActivityData> entry(int total) {
@@ -372,7 +444,7 @@ TEST_F(QuizTest, APerfectScoreRestartsFromTheStartPartWithEverythingCleared) {
     EXPECT_EQ(w.score(), 0);
     EXPECT_FALSE(w.game->activityData->isChecked);
     EXPECT_FALSE(w.game->activityData->isCompleted);
-    EXPECT_FALSE(w.game->Save.gamePlayState);
+    EXPECT_FALSE(w.game->save().gamePlayState);
     EXPECT_TRUE(w.game->startScene->activeSelf());
     EXPECT_EQ(w.game->notAnsweredQuestionsList, (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(w.game->scoreText->text, "0/3");
@@ -465,6 +537,49 @@ TEST_F(QuizTest, ASceneWithoutItsQuestionsShowsTheNoticeAndContentOverTheLimitsI
     w.enter();
     w.shoot("in");
     EXPECT_EQ(w.score(), 1);
+}
+
+const Source kFour{{"A fish can _.", "The cat is _ the box.", "A dog _ woof.", "Birds have _."},
+                   {"swim#fly", "in#on", "says#sees", "wings#fins"}};
+
+TEST_F(QuizTest, FishingFillsTheBasketFromTheScoreAlsoAfterComingBack) {
+    auto record = entry(4);
+    {
+        QuizWorld w(kFour, record, true, true, QuizWorld::Game::Fishing);
+        w.enter();
+        w.settle(); // the boat's opening trip brings the first question
+        EXPECT_EQ(w.game->Number->text, "1.");
+        for (const char* right : {"swim", "in", "says"}) {
+            w.shoot(right);
+            w.next();
+        }
+        EXPECT_EQ(w.score(), 3);
+        EXPECT_EQ(w.fishShown(), 3);
+        EXPECT_TRUE(w.basket->MyBasketFishes[2]->activeSelf()) << "fish number score, counted from 0";
+    }
+    QuizWorld w(kFour, record, true, true, QuizWorld::Game::Fishing);
+    EXPECT_EQ(w.fishShown(), 3);
+}
+
+TEST_F(QuizTest, FishingTravelsTheTenSpotsInTurnAndAPerfectScoreSendsTheBoatHome) {
+    QuizWorld w(kFour, entry(4), true, true, QuizWorld::Game::Fishing);
+    w.enter();
+    w.settle();
+    w.manager->MyQInt = 9;
+    w.shoot("swim");
+    w.game->continueButton->click();
+    w.frames(1);
+    EXPECT_EQ(w.bgAnimator->currentState(), "10");
+    EXPECT_EQ(w.manager->MyQInt, 0) << "the eleventh trip is trip 1 again";
+    w.settle();
+    EXPECT_EQ(w.game->Indexing, 1) << "the trip's end brings the next question";
+    for (const char* right : {"in", "says", "wings"}) {
+        w.shoot(right);
+        w.next();
+    }
+    ASSERT_TRUE(w.game->FinalPanel->activeSelf());
+    EXPECT_EQ(w.manager->MyQInt, 0);
+    EXPECT_EQ(w.boatAnim->currentState(), "Boat_Idle");
 }
 
 } // namespace
