@@ -1,6 +1,8 @@
 #include "games/quiz/Fishing.h"
 
 #include "runtime/base/Log.h"
+#include "runtime/scene/Scene.h"
+#include "runtime/ui/Button.h"
 #include "runtime/ui/Image.h"
 
 Fish_GameManager* Fish_GameManager::MyPublicFishValues = nullptr;
@@ -100,6 +102,16 @@ void Fish_GameManager::playBoat(const std::string& state) {
 
 void Fish_GameManager::playFish(const std::string& state) {
     playOn(Fish_Player, state);
+}
+
+void Fish_GameManager::SkinFishChange(int k) {
+    rt::Scene* scene = node().scene();
+    if (!scene) return;
+    std::vector<FishSkinPart*> parts;
+    for (int i = 0; i < scene->rootCount(); ++i)
+        scene->root(i)->findAllInChildren(parts, rt::Inactive::Include);
+    for (FishSkinPart* p : parts)
+        p->ChangeTheSkin(k);
 }
 
 void Fish_GameManager::StartGameAnimations() {
@@ -234,4 +246,29 @@ void PlayerMode::ModeSelection(int k) {
         if (img && size_t(ModePlayerValue) < ModeImages.size())
             img->setSprite(ModeImages[size_t(ModePlayerValue)].value);
     }
+}
+
+// ---- skins ----
+
+void FishSkinPart::ChangeTheSkin(int k) {
+    auto* img = get<rt::Image>();
+    if (!img || k < 0 || k >= int(sprites.size())) return;
+    img->setSprite(sprites[size_t(k)].value);
+}
+
+void FishEye_Skin::ChangeTheSkin(int k) {
+    FishSkinPart::ChangeTheSkin(k);
+    rt::Node* cover = MySkinEyeCover.get();
+    auto* img = cover ? cover->get<rt::Image>() : nullptr;
+    if (img && k >= 0 && k < int(MySkinSprites_CoverEye.size()))
+        img->setSprite(MySkinSprites_CoverEye[size_t(k)].value);
+}
+
+void FishSkinButton::onStart() {
+    if (auto* b = get<rt::Button>())
+        b->onClick.add(
+            [this] {
+                if (Fish_GameManager* m = Fish_GameManager::MyPublicFishValues) m->SkinFishChange(skin);
+            },
+            this);
 }

@@ -59,10 +59,13 @@ public:
         v("Fish_Player", Fish_Player);
     }
     static void methods(rt::MethodList<Fish_GameManager>& m) {
+        m("SkinFishChange", &Fish_GameManager::SkinFishChange);
         m("StartGameAnimations", &Fish_GameManager::StartGameAnimations);
         m("IntroArrived", &Fish_GameManager::IntroArrived);
     }
 
+    /// Every skin part of the fish shows its sprite k.
+    void SkinFishChange(int k);
     void StartGameAnimations();
     void RunWinFunction();
     void RunLoseFunction();
@@ -178,4 +181,60 @@ public:
 protected:
     void onActivated() override;
     void onDestroyed() override;
+};
+
+/// One part of the fish figure that changes with the skin: its image shows sprite k of its own list.
+class FishSkinPart : public rt::Component {
+public:
+    std::vector<rt::Asset<rt::Sprite>> sprites;
+    virtual void ChangeTheSkin(int k);
+
+protected:
+    // At creation, not before the first frame: a skin chosen while the figure is still hidden stays.
+    void onCreated() override { ChangeTheSkin(0); }
+};
+
+// The parts by the names the scenes use, each with its own list.
+#define TETRADIO_SKIN_PART(Type, list)                                                                       \
+    class Type : public FishSkinPart {                                                                       \
+    public:                                                                                                  \
+        template <class V>                                                                                   \
+        void fields(V& v) {                                                                                  \
+            v(list, sprites);                                                                                \
+        }                                                                                                    \
+    };
+TETRADIO_SKIN_PART(CurrentFishSkinBody, "MySkinBodySprites")
+TETRADIO_SKIN_PART(CurrentFishSkinOura, "MySkinOuraSprites")
+TETRADIO_SKIN_PART(CurrentFishSkinFtero, "MySkinFteroSprites")
+TETRADIO_SKIN_PART(CurrentFishSkinDownMouth, "MySkinMouthSprites")
+TETRADIO_SKIN_PART(CurrentFishSkinDownRightLeg, "MySkinDownRightLegSprites")
+TETRADIO_SKIN_PART(CurrentFishSkinDownFteroLeft, "MySkinDownLeftLegSprites")
+#undef TETRADIO_SKIN_PART
+
+/// An eye: its own sprite and its cover's.
+class FishEye_Skin : public FishSkinPart {
+public:
+    std::vector<rt::Asset<rt::Sprite>> MySkinSprites_CoverEye;
+    rt::Ref<rt::Node> MySkinEyeCover;
+    template <class V>
+    void fields(V& v) {
+        v("MySkinSprites", sprites);
+        v("MySkinSprites_CoverEye", MySkinSprites_CoverEye);
+        v("MySkinEyeCover", MySkinEyeCover);
+    }
+    void ChangeTheSkin(int k) override;
+};
+class FishEye_Skin_1 : public FishEye_Skin {};
+
+/// On a skin button of the start part: its click dresses the fish in skin `skin`.
+class FishSkinButton : public rt::Component {
+public:
+    int skin = 0;
+    template <class V>
+    void fields(V& v) {
+        v("skin", skin);
+    }
+
+protected:
+    void onStart() override;
 };

@@ -101,6 +101,15 @@ void registerQuizComponents() {
     rt::registerComponent<BgTravelChecl>("BgTravelChecl");
     rt::registerComponent<DynamicPlayer>("DynamicPlayer");
     rt::registerComponent<PlayerMode>("PlayerMode");
+    rt::registerComponent<CurrentFishSkinBody>("CurrentFishSkinBody");
+    rt::registerComponent<CurrentFishSkinOura>("CurrentFishSkinOura");
+    rt::registerComponent<CurrentFishSkinFtero>("CurrentFishSkinFtero");
+    rt::registerComponent<CurrentFishSkinDownMouth>("CurrentFishSkinDownMouth");
+    rt::registerComponent<CurrentFishSkinDownRightLeg>("CurrentFishSkinDownRightLeg");
+    rt::registerComponent<CurrentFishSkinDownFteroLeft>("CurrentFishSkinDownFteroLeft");
+    rt::registerComponent<FishEye_Skin>("FishEye_Skin");
+    rt::registerComponent<FishEye_Skin_1>("FishEye_Skin_1");
+    rt::registerComponent<FishSkinButton>("FishSkinButton");
     rt::registerComponent<IntroToStart>("IntroToStart");
     rt::registerComponent<GameplayToScoreboard>("GameplayToScoreboard");
     rt::registerComponent<Threshold>("Threshold");

@@ -532,9 +532,9 @@ Json fishingFigure() {
 
 void buildFishing(ActivityScene& s) {
     Ui& ui = s.ui;
-    QuizNodes q =
-        furniture(s, "Fish", "Gone fishing · Πάμε για ψάρεμα",
-                  "Answer right and the fisher lands a fish · Απάντησε σωστά και ο ψαράς πιάνει ψάρι");
+    QuizNodes q = furniture(
+        s, "Fish", "Gone fishing · Πάμε για ψάρεμα",
+        "Dress your fish, then answer right to land a catch · Ντύσε το ψάρι σου και απάντησε σωστά");
     DocNode& stage = *q.stage;
     DocNode& sky = box(ui, stage, "Sky", 0, 150, 760, 220, kSky, 24);
     sky.add("RectMask");
@@ -554,10 +554,29 @@ void buildFishing(ActivityScene& s) {
         box(ui, sea, "Wave" + std::to_string(i + 1), -200 + float(i) * 200, 100 - float(i) * 70, 180, 12,
             kSeaLight, 6);
 
-    // The fish figure under water.
+    // The fish figure under water, in one of three skins: plain, striped or spotted.
+    const Color skinInk = Color::bytes(150, 70, 20);
+    const std::vector<std::string> bodySkins{ui.rounded(150, 86, 43),
+                                             ui.marked(150, 86, 43, "≈", skinInk, false, "fishskin_s"),
+                                             ui.marked(150, 86, 43, "• •", skinInk, false, "fishskin_d")};
+    const std::vector<std::string> tailSkins{ui.rounded(50, 60, 14),
+                                             ui.marked(50, 60, 14, "≈", skinInk, false, "fishtail_s"),
+                                             ui.marked(50, 60, 14, "•", skinInk, false, "fishtail_d")};
     DocNode& fish = stage.child("FishPlayer").at(-220, -170).sized(160, 100);
-    box(ui, fish, "Tail", -85, 0, 50, 60, Color::bytes(232, 120, 40), 14);
-    box(ui, fish, "Body", 0, 0, 150, 86, Color::bytes(242, 150, 60), 43);
+    DocNode& tail = box(ui, fish, "Tail", -85, 0, 50, 60, Color::bytes(232, 120, 40), 14);
+    tail.add("CurrentFishSkinOura", Json{{"MySkinOuraSprites", tailSkins}});
+    DocNode& body = box(ui, fish, "Body", 0, 0, 150, 86, Color::bytes(242, 150, 60), 43);
+    body.add("CurrentFishSkinBody", Json{{"MySkinBodySprites", bodySkins}});
+
+    // The skin buttons on the start part.
+    DocNode& skins = q.start->child("Skins").at(0, 0).sized(600, 150);
+    for (size_t k = 0; k < bodySkins.size(); ++k) {
+        DocNode& b = skins.child("Skin" + std::to_string(k + 1)).at(-200 + float(k) * 200, 0).sized(170, 130);
+        int64_t img = Ui::image(b, tintOf(s.lesson.colour, 0.8f), ui.rounded(170, 130, 26));
+        Ui::button(b, img);
+        Ui::image(b.child("Preview").sized(120, 70), Color::bytes(242, 150, 60), bodySkins[k], false);
+        b.add("FishSkinButton", Json{{"skin", int(k)}});
+    }
     discShape(ui, fish, "Eye", 40, 12, 22, kWhite);
     discShape(ui, fish, "Pupil", 44, 12, 10, kInk);
 
