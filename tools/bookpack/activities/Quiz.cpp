@@ -641,15 +641,10 @@ ActivityKind soccerActivity() {
 ActivityKind fishingActivity() {
     ActivityKind kind;
     kind.name = "fishing";
-    kind.componentTypes = {"MultipleChoiceData",
-                           "FishGameSceneScript",
-                           "FishOnAnswerClickScript",
-                           "FishQuestionContainer",
-                           "FishingSetGamePlayState",
-                           "Fish_GameManager",
-                           "ShowBasketFish",
-                           "RunFishAnim",
-                           "BgTravelChecl"};
+    kind.componentTypes = {
+        "MultipleChoiceData",      "FishGameSceneScript", "FishOnAnswerClickScript", "FishQuestionContainer",
+        "FishingSetGamePlayState", "Fish_GameManager",    "ShowBasketFish",          "RunFishAnim",
+        "BgTravelChecl",           "CurrentFishSkinBody", "CurrentFishSkinOura",     "FishSkinButton"};
     kind.check = checkQuiz;
     kind.build = buildFishing;
     kind.checkStrip = false;
