@@ -151,8 +151,11 @@ int64_t dropdown(Ui& ui, DocNode& parent, float w, float h, float x, Color face)
     Ui::image(list, shadeOf(kWhite, 0.05f), ui.rounded(int(w), int(4 * itemH), 16));
     Ui::vertical(list, 0, UpperCenter);
     DocNode& item = list.child("Item").sized(w, itemH);
-    int64_t itemImg = Ui::image(item, withAlpha(kWhite, 0.01f));
-    item.add("Toggle", Json{{"graphic", itemImg}});
+    Ui::image(item, withAlpha(kWhite, 0.01f));
+    // The tick beside the chosen option is the toggle's graphic: the item's own face must keep taking clicks.
+    DocNode& tick = item.child("Tick").anchored(1, 0.5f).at(-14, 0).sized(36, 36);
+    int64_t tickText = Ui::text(tick, "✓", 28, kRight, MiddleCenter, true, false);
+    item.add("Toggle", Json{{"graphic", tickText}});
     int64_t itemText =
         textNode(item.child("ItemLabel").stretch(14, 14, 0, 0), "", 24, kInk, MiddleLeft, false);
     int64_t id = d.add("Dropdown", Json{{"targetGraphic", img},
