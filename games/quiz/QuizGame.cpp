@@ -210,6 +210,8 @@ void QuizGame::restore() {
 void QuizGame::onDestroyed() {
     if (MyGamevars == this) MyGamevars = nullptr;
     if (!m_playable || !m_started) return;
+    // A shot still in the air was never judged nor scored: the question stays open.
+    if (m_shotRunning) givenAnswersArray[size_t(Indexing)].clear();
     save().givenAnswersArray = givenAnswersArray;
     save().notAnsweredQuestionsList = notAnsweredQuestionsList;
     m_record.store(save());

@@ -479,6 +479,21 @@ TEST_F(QuizTest, LeavingMidGameComesBackToTheSavedQueueAndFromTheFinalPanelToIt)
     }
 }
 
+TEST_F(QuizTest, LeavingWhileTheBallFliesKeepsThatQuestionOpen) {
+    {
+        QuizWorld w(kThree, entry(3));
+        w.enter();
+        w.pick("in");
+        w.game->shotButton->click();
+        w.frames(2);
+        ASSERT_TRUE(w.game->shotRunning());
+    }
+    SoccerSave s = stored();
+    ASSERT_TRUE(s.givenAnswersArray);
+    EXPECT_EQ(s.givenAnswersArray->at(0), "") << "never judged, never scored";
+    EXPECT_EQ(s.notAnsweredQuestionsList, (std::vector<int>{0, 1, 2}));
+}
+
 TEST_F(QuizTest, LeavingWithSavingOffStoresNothing) {
     {
         QuizWorld w(kThree, entry(3), /*enableSave=*/false);
