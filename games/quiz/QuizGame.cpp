@@ -312,6 +312,8 @@ void QuizGame::FadeInPanels() {
     }
     setActive(continueButton, false);
     setActive(shotButton, false); // until this question's pick
+    setActive(skipAnswer, true);
+    setActive(goToResults, activityData->isChecked); // the summary is open once something was judged
     DestroyAllGeneratedAnswers();
     ResetAllToInitialState();
     rt::Tweens& tw = runtime().tweens();
@@ -472,8 +474,13 @@ void QuizGame::FadeOutPanels() {
 }
 
 void QuizGame::tweenOut(bool thenFadeIn) {
+    // Nothing to press while the panels slide: a second skip or leave would ask for the next question twice.
     setActive(shotButton, false);
     setActive(continueButton, false);
+    setActive(skipAnswer, false);
+    setActive(goToResults, false);
+    for (auto& b : Answers)
+        if (rt::Button* x = b.get()) x->setInteractable(false);
     rt::Tweens& tw = runtime().tweens();
     if (ControlPanel)
         tw.moveLocalAxis(*ControlPanel, rt::Axis::X, startXPositionOfControlPanel + m_variant.outControlX, 1);

@@ -479,6 +479,24 @@ TEST_F(QuizTest, LeavingMidGameComesBackToTheSavedQueueAndFromTheFinalPanelToIt)
     }
 }
 
+TEST_F(QuizTest, TapsWhileThePanelsSlideDoNothing) {
+    QuizWorld w(kThree, entry(3));
+    w.enter();
+    EXPECT_FALSE(w.game->goToResults->node().activeSelf()) << "the summary opens after a first check";
+    w.shoot("on");
+    w.game->goToResults->click();
+    w.frames(5);
+    w.game->goToResults->click();
+    w.game->skipAnswer->click();
+    w.answer(0).click();
+    w.frames(1);
+    EXPECT_FALSE(w.game->shotButton->node().activeSelf());
+    w.settle();
+    ASSERT_TRUE(w.game->FinalPanel->activeSelf());
+    EXPECT_EQ(w.game->FinalPanelQuestionContainerList.size(), 3u);
+    EXPECT_EQ(w.game->notAnsweredQuestionsList.size(), 0u);
+}
+
 TEST_F(QuizTest, LeavingWhileTheBallFliesKeepsThatQuestionOpen) {
     {
         QuizWorld w(kThree, entry(3));
