@@ -400,7 +400,18 @@ void QuizGame::ShotClick() {
     setActive(shotButton, false);
     setActive(skipAnswer, false);
     m_shotRunning = true;
+    const int shot = ++m_shots;
     playResult(isRight(Indexing));
+    if (m_shotRunning) startRoutine(judgeIfStuck(shot));
+}
+
+rt::Routine QuizGame::judgeIfStuck(int shot) {
+    // A result animation without its end event (a broken scene) would leave the learner with no way on.
+    co_await rt::seconds(kLongestResult);
+    if (m_shotRunning && shot == m_shots) {
+        rt::logError(name(), ": the result animation never ended; the shot is judged now");
+        Check();
+    }
 }
 
 void QuizGame::Check() {

@@ -20,6 +20,7 @@
 #include "runtime/base/Math.h"
 #include "runtime/scene/Component.h"
 #include "runtime/scene/Node.h"
+#include "runtime/scene/Routine.h"
 #include "runtime/scene/TypeRegistry.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/Text.h"
@@ -244,7 +245,11 @@ private:
     void tweenOut(bool thenFadeIn);
     void removeRows();
 
+    rt::Routine judgeIfStuck(int shot);
+    static constexpr float kLongestResult = 8; // seconds; every result animation of ours is shorter
+
     ActivityRecord m_record;
+    int m_shots = 0;
     bool m_playable = true;
     bool m_shotRunning = false;
     bool m_started = false;

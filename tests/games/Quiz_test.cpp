@@ -497,6 +497,25 @@ TEST_F(QuizTest, TapsWhileThePanelsSlideDoNothing) {
     EXPECT_EQ(w.game->notAnsweredQuestionsList.size(), 0u);
 }
 
+TEST_F(QuizTest, AKickWithoutItsEndEventIsJudgedAfterAWhileWithALine) {
+    QuizWorld w(kThree, entry(3));
+    w.enter();
+    // A scene whose kicks never call back.
+    w.animator->setController(
+        rt::AnimatorController::parse(
+            controllerOf(
+                {{"Goal_01", ""}, {"Goal_02", ""}, {"Goal_03", ""}, {"Goal_04", ""}, {"Goal_05", ""}}),
+            "silent")
+            .value());
+    rt::LogCapture log;
+    w.shoot("in");
+    EXPECT_TRUE(w.game->shotRunning());
+    w.frames(60 * 8);
+    EXPECT_FALSE(w.game->shotRunning());
+    EXPECT_EQ(w.score(), 1);
+    EXPECT_TRUE(log.contains("never ended"));
+}
+
 TEST_F(QuizTest, LeavingWhileTheBallFliesKeepsThatQuestionOpen) {
     {
         QuizWorld w(kThree, entry(3));
