@@ -77,11 +77,13 @@ void FishGameSceneScript::showManager() {
 }
 
 void FishGameSceneScript::afterStart() {
+    if (save().gamePlayState) expectQuestion(); // the boat's intro brings it
     if (DynamicPlayer::Instance) DynamicPlayer::Instance->SetPlayer();
     if (ShowBasketFish::Instance) ShowBasketFish::Instance->SetBasketFishes();
 }
 
 void FishGameSceneScript::onEnterGame() {
+    expectQuestion();
     if (DynamicPlayer::Instance) DynamicPlayer::Instance->SetPlayer();
 }
 

@@ -303,8 +303,24 @@ void QuizGame::setActive(const rt::Ref<rt::Button>& b, bool on) {
     if (rt::Button* x = b.get()) x->node().setActive(on);
 }
 
+void QuizGame::expectQuestion() {
+    startRoutine(askIfStuck(m_asked));
+}
+
+rt::Routine QuizGame::askIfStuck(int asked) {
+    // The game's trip or intro brings the next question by an animation event; without it (a broken
+    // scene) the learner would wait for ever.
+    co_await rt::seconds(kLongestResult);
+    if (asked == m_asked && !m_shotRunning && !notAnsweredQuestionsList.empty() &&
+        !(FinalPanel && FinalPanel->activeSelf())) {
+        rt::logError(name(), ": the next question did not come; it is shown now");
+        FadeInPanels();
+    }
+}
+
 void QuizGame::FadeInPanels() {
     if (!m_playable) return;
+    ++m_asked;
     if (notAnsweredQuestionsList.empty()) {
         BuildFinalPanel();
         onFinalPanel();
@@ -480,6 +496,7 @@ void QuizGame::FadeOutPanels() {
             return;
         }
         travel();
+        expectQuestion();
     }
     tweenOut(!m_variant.travelBetween);
 }
@@ -641,7 +658,10 @@ void QuizGame::RestartClick() {
         RandomizeAnswersArray();
         // The trip's end asks the first of them; with nothing to travel it asks at once, so the queue
         // comes first.
-        if (m_variant.travelBetween) travel();
+        if (m_variant.travelBetween) {
+            travel();
+            expectQuestion();
+        }
         onRestart(false);
     }
 }

@@ -230,6 +230,8 @@ protected:
     virtual void afterStart() {}             // the end of the start-up
     virtual void onEnterGame() {}            // SetGameState, first step
     virtual void onRestart(bool /*full*/) {} // the end of RestartClick
+    /// The next question comes from an animation event: shown anyway if it has not come in a while.
+    void expectQuestion();
 
     QuizVariant m_variant;
 
@@ -246,10 +248,12 @@ private:
     void removeRows();
 
     rt::Routine judgeIfStuck(int shot);
+    rt::Routine askIfStuck(int asked);
     static constexpr float kLongestResult = 8; // seconds; every result animation of ours is shorter
 
     ActivityRecord m_record;
     int m_shots = 0;
+    int m_asked = 0; // questions shown so far
     bool m_playable = true;
     bool m_shotRunning = false;
     bool m_started = false;

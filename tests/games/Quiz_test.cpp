@@ -634,4 +634,22 @@ TEST_F(QuizTest, FishingTravelsTheTenSpotsInTurnAndAPerfectScoreSendsTheBoatHome
     EXPECT_EQ(w.boatAnim->currentState(), "Boat_Idle");
 }
 
+TEST_F(QuizTest, ATripWithoutItsEndEventStillBringsTheNextQuestion) {
+    QuizWorld w(kFour, entry(4), true, true, QuizWorld::Game::Fishing);
+    w.enter();
+    w.settle();
+    std::vector<std::pair<std::string, std::string>> silent;
+    for (int k = 1; k <= 10; ++k)
+        silent.push_back({std::to_string(k), ""});
+    w.bgAnimator->setController(rt::AnimatorController::parse(controllerOf(silent), "silent").value());
+    w.shoot("swim");
+    rt::LogCapture log;
+    w.game->continueButton->click();
+    w.settle();
+    EXPECT_EQ(w.game->Indexing, 0) << "still travelling";
+    w.frames(60 * 8);
+    EXPECT_EQ(w.game->Indexing, 1);
+    EXPECT_TRUE(log.contains("did not come"));
+}
+
 } // namespace
