@@ -29,6 +29,7 @@ std::string usageText() {
            "                [--scenario FILE --out DIR] [--version] [--help]\n"
            "       tetradio sync [--book FILE] [--data-dir DIR] [--all | --group N | --lesson ID ...] "
            "[--delete]\n"
+           "       tetradio sync [--book FILE] [--data-dir DIR] --update\n"
            "\n"
            "  --data-dir DIR   keep the book's downloaded content in DIR instead of the configured folder.\n"
            "                   Each data folder is a learner of its own: its progress is kept apart,\n"
@@ -80,11 +81,13 @@ rt::Result<CommandLine> parseCommandLine(const std::vector<std::string>& args) {
             c.syncAll = true;
         else if (a == "--delete")
             c.syncDelete = true;
+        else if (a == "--update")
+            c.syncUpdate = true;
         else
             return rt::fail("unknown argument \"" + a + "\"");
     }
-    if (!c.sync && (c.syncAll || c.syncGroup || !c.syncLessons.empty() || c.syncDelete))
-        return rt::fail("--all, --group, --lesson and --delete belong to \"tetradio sync\"");
+    if (!c.sync && (c.syncAll || c.syncGroup || !c.syncLessons.empty() || c.syncDelete || c.syncUpdate))
+        return rt::fail("--all, --group, --lesson, --delete and --update belong to \"tetradio sync\"");
     if (!c.scenario.empty() && c.outDir.empty()) return rt::fail("--scenario needs --out DIR");
     if (!c.scenario.empty()) c.headless = true;
     return c;

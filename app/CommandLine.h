@@ -24,6 +24,7 @@ struct CommandLine {
     int syncGroup = 0;
     std::vector<std::string> syncLessons;
     bool syncDelete = false;
+    bool syncUpdate = false;
 };
 
 rt::Result<CommandLine> parseCommandLine(const std::vector<std::string>& args);

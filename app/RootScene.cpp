@@ -10,6 +10,7 @@
 #include "content/loader/AssetBundleLoader.h"
 #include "content/menu/MenuComponents.h"
 #include "content/saveload/SaveLoadManager.h"
+#include "content/update/UpdateManager.h"
 #include "core/frame/FrameComponents.h"
 #include "core/helpers/PrefabContainer.h"
 #include "core/popups/PopupManager.h"
@@ -18,6 +19,7 @@
 #include "lessons/navigation/Navigation.h"
 #include "lessons/results/Results.h"
 #include "lessons/setup/SetupComponents.h"
+#include "reporting/SendMail.h"
 #include "runtime/anim/Animator.h"
 #include "runtime/audio/AudioSource.h"
 #include "runtime/input/EventSystem.h"
@@ -27,6 +29,8 @@
 #include "settings/connection/ConnectionHandler.h"
 #include "settings/connection/DBConnectionManager.h"
 #include "settings/main/MainSettings.h"
+#include "video/VideoComponents.h"
+#include "vocabulary/VocabularyComponents.h"
 
 void registerAllComponents() {
     rt::registerUiComponents();
@@ -45,10 +49,14 @@ void registerAllComponents() {
     registerSetupComponents();
     registerNavigationComponents();
     registerResultsComponents();
+    registerReportingComponents();
+    registerUpdateComponents();
     registerMatchComponents();
     registerMChoiceComponents();
     registerUnscrambleComponents();
     registerWordSearchComponents();
+    registerVocabularyComponents();
+    registerVideoScreenComponents();
     registerQuizComponents();
     rt::registerComponent<PrefabContainer>("PrefabContainer");
     rt::registerComponent<AssetBundleLoader>("AssetBundleLoader");
@@ -57,6 +65,7 @@ void registerAllComponents() {
 std::unique_ptr<rt::Node> makeBookManagers(const BookConfig& config, const std::string& dataDirOverride) {
     ConnectionHandler::probeURL = config.probeURL;
     downloadSettings().serverPlaceholder = config.serverPlaceholder;
+    UpdateManager::configuredURL = config.updateInfoURL;
 
     // Built apart and added whole, so every manager is configured before its created moment runs:
     // the settings first (they resolve the data folder and run any reset), the bookkeeping after.

@@ -17,6 +17,7 @@
 #include "runtime/base/Log.h"
 #include "runtime/base/Paths.h"
 #include "runtime/base/Platform.h"
+#include "runtime/render/PictureDecoding.h"
 #include "runtime/shell/Scenario.h"
 #include "runtime/shell/Shell.h"
 
@@ -72,6 +73,9 @@ int main(int argc, char** argv) {
     rt::setLogFile((stateDir / "tetradio.log").string());
     Storage::setDatabasePath(preferencesFile(rt::paths::userConfigDir("tetradio"), folder, cmd->dataDir));
 
+    // Before anything decodes pictures on threads of its own: the window's screens and sync's book menu.
+    rt::initPictureDecoders();
+
     auto& platform = rt::platform();
     platform.version = TETRADIO_VERSION;
     platform.persistentDataPath = (rt::paths::userDataDir("tetradio") / folder).string();
@@ -81,7 +85,7 @@ int main(int argc, char** argv) {
     if (cmd->sync) {
         // The terminal shows the progress; the details go to the log file only.
         rt::setLogToStderr(false);
-        SyncRequest request{cmd->syncAll, cmd->syncGroup, cmd->syncLessons, cmd->syncDelete};
+        SyncRequest request{cmd->syncAll, cmd->syncGroup, cmd->syncLessons, cmd->syncDelete, cmd->syncUpdate};
         SyncOutput output{std::cout, std::cerr, isatty(STDOUT_FILENO) != 0};
         int status = runSync(*config, cmd->dataDir, request, output);
         if (status == SyncFailed)

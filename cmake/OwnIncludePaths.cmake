@@ -4,7 +4,7 @@
 # library's path in the source tree, to its source folder. Linking a library hands its include folder on,
 # so `#include "content/menu/X.h"` compiles only in targets that link content_menu (directly, or through a
 # PUBLIC link of something they link). Includes stay written from the source root. Test binaries share the
-# harnesses of every test folder, so each sees all of tests/.
+# harnesses of every test folder, so each sees all of tests/; so do benchmarks, which drive the same worlds.
 function(tetradio_own_include_paths dir)
     get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
     foreach(sub ${subdirs})
@@ -32,6 +32,9 @@ function(tetradio_own_include_paths dir)
             get_filename_component(parent ${root}/${own} DIRECTORY)
             file(MAKE_DIRECTORY ${parent})
             file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${own} ${root}/${own} SYMBOLIC)
+        endif()
+        if(type STREQUAL "EXECUTABLE" AND rel MATCHES "^bench/" AND NOT EXISTS ${root}/tests)
+            file(CREATE_LINK ${CMAKE_SOURCE_DIR}/tests ${root}/tests SYMBOLIC)
         endif()
         target_include_directories(${target} ${scope} ${root})
     endforeach()

@@ -53,15 +53,23 @@ void Match::onDeactivated() {
     bus.RemoveListener<DestroyPairEvent, Match>(this, &Match::CreateNewPair);
 }
 
-void Match::onUpdate() {
-    rt::Button* b = checkButtonRef ? checkButtonRef.get() : checkButton();
-    if (b) b->setEnabled(runtime().tweens().count() == 0);
+bool Match::isMoving() const {
+    // Tiles and pairs in flight; the covers' fades run on the covers and do not count.
+    const rt::Tweens& tweens = runtime().tweens();
+    auto moving = [&](const NodeRef& n) { return n && tweens.isTweening(n.get()); };
+    return std::any_of(ActivityObjects.begin(), ActivityObjects.end(), moving) ||
+           std::any_of(listOfPairs.begin(), listOfPairs.end(), moving) || moving(currentPair);
 }
 
 void Match::newPair() {
     if (!prefabPair) return rt::logError(name(), ": no pair template");
     currentPair = NodeRef(&rt::instantiate(*prefabPair));
     currentPair->setActive(true);
+    if (Pair* p = currentPair->get<Pair>()) {
+        p->board = NodeRef(&node());
+        p->setEnabled(false); // pressable once it sits in the container
+        p->showCard();
+    }
 }
 
 PairContainer* Match::container() const {
@@ -81,7 +89,7 @@ void Match::SetAll() {
     for (auto& t : ActivityObjects) {
         Single* s = single(t);
         if (!s || positionList.empty()) continue;
-        int i = rt::random::range(0, int(positionList.size()) - 1);
+        int i = rt::random::range(0, int(positionList.size())); // the upper bound is exclusive
         s->startPosition = positionList[size_t(i)];
         positionList.erase(positionList.begin() + i);
         s->setEnabled(false);
@@ -95,7 +103,10 @@ void Match::SetAll() {
             if (ref) ref->OnCompleteSuffle();
         });
     }
-    if (currentPair && currentPair->childCount() > 0) currentPair->child(0)->setParent(currentPair->parent());
+    if (currentPair && currentPair->childCount() > 0) {
+        currentPair->child(0)->setParent(currentPair->parent());
+        if (Pair* p = currentPair->get<Pair>()) p->showCard();
+    }
     if (currentPair && currentPair->childCount() == 0) {
         if (Pair* p = currentPair->get<Pair>()) p->CancelPair();
     } else if (!currentPair) {
@@ -128,6 +139,7 @@ void Match::MakeLoadedPair(rt::Node& tile) {
             if (s->alphaEffect) s->setCover(-1, 1);
             if (s->rotateEffect) c->setLocalEuler({0, 0, 0});
         }
+        if (Pair* p = currentPair->get<Pair>()) p->showCard();
     }
 }
 
@@ -153,6 +165,7 @@ void Match::SetSingleIn(rt::Node& tile) {
     Single* s = single(&tile);
     tile.setParent(&pair, rt::KeepWorld::Yes, s->primary ? 0 : -1);
     pair.setAsLastSibling();
+    if (Pair* p = pair.get<Pair>()) p->showCard();
     s->selected = true;
     s->setCover(s->fillEffect ? 0.0f : -1.0f, s->alphaEffect ? 0.0f : -1.0f);
     if (s->rotateEffect)
@@ -175,6 +188,7 @@ void Match::MakePair(MakePairEvent& e) {
         tile.setParent(currentPair->parent());
         s->selected = false;
         s->setCover(s->fillEffect ? 1.0f : -1.0f, s->alphaEffect ? 1.0f : -1.0f);
+        if (Pair* p = currentPair->get<Pair>()) p->showCard();
         return;
     }
     if (currentPair->childCount() == 1) {
@@ -249,7 +263,6 @@ void Match::checkPairs() {
 }
 
 void Match::OnCheck(CheckEvent&) {
-    if (runtime().tweens().count() > 0) return;
     tempList.clear();
     activityData->score = 0;
     checkPairs();
@@ -268,7 +281,6 @@ void Match::OnCheck(CheckEvent&) {
 }
 
 void Match::OnRestart(RestartEvent&) {
-    if (runtime().tweens().count() > 0) return;
     Save.correctPairID.clear();
     tempList.clear();
     for (auto& t : ActivityObjects)

@@ -61,7 +61,7 @@ protected:
     void setUp() override;
     void onActivated() override;
     void onDeactivated() override;
-    void onUpdate() override;
+    bool isMoving() const override;
     void onDestroyed() override;
     void OnCheck(CheckEvent& e) override;
     void OnRestart(RestartEvent& e) override;

@@ -82,18 +82,20 @@ void Single::onPointerExit(rt::PointerEventData&) {
 
 // --- Pair ---
 
+void Pair::onPointerDown(rt::PointerEventData&) {
+    if (enabled()) CancelPair();
+}
+
 void Pair::CancelPair() {
     IsCorrect = false;
     rt::Node& pair = node();
-    // pair, content node, container child, container, board
-    rt::Node* board = &pair;
-    for (int i = 0; i < 4 && board->parent(); ++i)
-        board = board->parent();
+    // Wherever the pair is (growing on the board, flying, in the container), its tiles go to the board.
+    rt::Node* home = board ? board.get() : pair.parent();
     auto& tweens = runtime().tweens();
     while (pair.childCount() > 0) {
         rt::Node* tile = pair.child(0);
         aSingle = NodeRef(tile);
-        tile->setParent(board, rt::KeepWorld::Yes);
+        tile->setParent(home, rt::KeepWorld::Yes);
         Single* s = tile->get<Single>();
         if (s) s->ResetEffect();
         tile->setAsLastSibling();
@@ -109,6 +111,10 @@ void Pair::CancelPair() {
     destroyPairEvent.target = NodeRef(&pair);
     EventManager::Instance().Dispatch(destroyPairEvent);
     pair.destroy();
+}
+
+void Pair::showCard() {
+    if (auto* card = get<rt::Image>()) card->setEnabled(node().childCount() > 0);
 }
 
 // --- PairContainer ---

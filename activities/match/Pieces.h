@@ -71,6 +71,7 @@ protected:
 class Pair : public rt::Component, public rt::PointerDownHandler {
 public:
     NodeRef aSingle;
+    NodeRef board; // where the tiles go home to: the engine's board, set when the engine makes the pair
     bool IsCorrect = false;
     DestroyPairEvent destroyPairEvent;
 
@@ -79,9 +80,12 @@ public:
         v("IsCorrect", IsCorrect);
     }
 
-    void onPointerDown(rt::PointerEventData&) override { CancelPair(); }
+    /// Only a pair that sits in the container is enabled, so only such a pair can be pressed.
+    void onPointerDown(rt::PointerEventData&) override;
     /// Sends the tiles home, then raises DestroyPairEvent and destroys the pair object.
     virtual void CancelPair();
+    /// The card shows only while it holds a tile: an empty pair waiting on the board draws nothing.
+    void showCard();
 };
 
 class PairContainer : public rt::Component {

@@ -39,7 +39,21 @@ void styleWord(rt::Node& word, Place place, float padding) {
     if (rt::Text* t = textOf(&word)) t->setColor(place == Place::AnswerLine ? kWrittenText : kPoolText);
     if (auto* img = word.get<rt::Image>())
         img->setColor(place == Place::AnswerLine ? kWrittenImage : (wc ? wc->wordColor : rt::Color::white()));
-    if (wc) wc->setEnabled(place == Place::Pool);
+    if (wc) {
+        wc->setEnabled(place == Place::Pool);
+        showAsTile(word, place == Place::Pool, wc->tileMinWidth);
+    }
+}
+
+void showAsTile(rt::Node& word, bool tile, float& kept) {
+    auto* element = word.get<rt::LayoutElement>();
+    if (!element) return;
+    if (!tile && element->minWidth >= 0) {
+        kept = element->minWidth;
+        element->minWidth = -1;
+    } else if (tile && kept >= 0) {
+        element->minWidth = kept;
+    }
 }
 
 void playClick(const rt::Asset<rt::AudioClip>& clip) {

@@ -82,6 +82,7 @@ public:
     rt::Ref<rt::Node> wordPanel;   // the row, while dragged
     rt::Ref<rt::Node> emptyObject; // the placeholder, while dragged
     rt::Asset<rt::AudioClip> clickSound;
+    float tileMinWidth = -1; // the tile's minimum width, kept while the word reads as text
 
     template <class V>
     void fields(V& v) {
@@ -114,6 +115,7 @@ public:
     rt::Ref<rt::Node> sentenceParent;         // the pool the word belongs to
     rt::Color wordColor = rt::Color::white(); // the image's colour as the word was made (set by the engine)
     rt::Color wordColorOver = rt::Color::bytes(238, 229, 229);
+    float tileMinWidth = -1; // the tile's minimum width, kept while the word reads as text
 
     template <class V>
     void fields(V& v) {
@@ -176,6 +178,9 @@ void setLeftPadding(rt::Node& n, float left);
 /// A word moved into the answer line (written) or into its pool.
 enum class Place { AnswerLine, Pool };
 void styleWord(rt::Node& word, Place place, float padding);
+/// A word as a tile keeps its layout minimum (a short word is still easy to hit); as text in a sentence it
+/// takes its own width, so the gaps between words stay even. `kept` holds the minimum meanwhile.
+void showAsTile(rt::Node& word, bool tile, float& kept);
 void playClick(const rt::Asset<rt::AudioClip>& clip);
 /// Grows the word from nothing to its scale, unless a tween already runs on it.
 void growWord(rt::Node& word);

@@ -220,6 +220,7 @@ void Unscramble::DisableObjects(rt::Node& sentence) {
         if (Word* w = child.get<Word>()) {
             w->setEnabled(false);
             ExtensionManager::SetAlpha(child, 0);
+            showAsTile(child, false, w->tileMinWidth);
         }
         setPadding(child, 7, 7);
     }
@@ -245,6 +246,7 @@ void Unscramble::ResetSentences(rt::Node& sentence) {
         if (Word* w = child.get<Word>()) {
             w->setEnabled(true);
             ExtensionManager::SetAlpha(child, 1);
+            showAsTile(child, true, w->tileMinWidth);
             setPadding(child, float(wordSpaceH), float(wordSpaceH));
         } else {
             setPadding(child, 15, 15);

@@ -8,19 +8,26 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csignal>
+#include <cstring>
 #include <functional>
 #include <iomanip>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "app/RootScene.h"
+#include "content/download/DataFolderLock.h"
 #include "content/download/DownloadCallbacks.h"
 #include "content/download/DownloadFileManager.h"
 #include "content/menu/DeletePackages.h"
 #include "content/menu/GroupButton.h"
 #include "content/menu/LessonDownloader.h"
 #include "content/menu/MenuPackages.h"
+#include "content/update/UpdateDownloader.h"
+#include "content/update/UpdateManager.h"
 #include "core/storage/Storage.h"
+#include "runtime/archive/Unzip.h"
 #include "runtime/base/Log.h"
 #include "runtime/bundle/Bundle.h"
 #include "runtime/net/DefaultClient.h"
@@ -78,7 +85,7 @@ rt::Result<BookCatalog> readBookCatalog(const fs::path& bookMenuBundle) {
             rt::logWarning(bookMenuBundle.string(), ": lesson ", id, " has two buttons; the first counts");
             continue;
         }
-        catalog.lessons.push_back({id, b->files});
+        catalog.lessons.push_back({id, b->files, b->bundlePath, b->sceneName});
     }
 
     std::vector<GroupButton*> tabs;
@@ -217,9 +224,58 @@ class SyncDownloader : public DownloadFileManager,
                        public IConnectionFailed {
 public:
     ProgressReport* report = nullptr;
+    SyncOutput* output = nullptr;
     bool failed = false;
+    ConnectionFailedEvent failure;
+    std::vector<ExpectedScene> scenes; // what the application opens from the packages
 
     bool busy() const { return isBusy; }
+    void OnDownloadStart(DownloadStartEvent& e) override { report->started(e.fileName); }
+    void OnDownloadProgress(DownloadProgressEvent& e) override { report->progress(e.progress); }
+    void OnDownloadComplete(DownloadCompleteEvent& e) override { report->completed(e.fileName); }
+    void OnConnectionFailed(ConnectionFailedEvent& e) override {
+        failed = true;
+        failure = e;
+    }
+
+protected:
+    void waitingForDataFolder(const std::string& message) override {
+        report->endLine();
+        output->out << message << "\n" << std::flush;
+    }
+    std::vector<ExpectedScene> expectedScenes() const override { return scenes; }
+};
+
+// Set by the signals InterruptGuard catches; the run loop stops at its next frame.
+volatile std::sig_atomic_t g_interrupted = 0;
+extern "C" void onInterrupt(int) {
+    g_interrupted = 1;
+}
+
+/// SIGINT, SIGTERM and SIGHUP (the terminal of a remote session closed) stop the run cleanly while it
+/// lasts; the handlers before are restored after.
+struct InterruptGuard {
+    static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+    struct sigaction old[std::size(kSignals)] = {};
+    InterruptGuard() {
+        g_interrupted = 0;
+        struct sigaction sa {};
+        sa.sa_handler = onInterrupt;
+        sigemptyset(&sa.sa_mask);
+        for (size_t i = 0; i < std::size(kSignals); ++i)
+            ::sigaction(kSignals[i], &sa, &old[i]);
+    }
+    ~InterruptGuard() {
+        for (size_t i = 0; i < std::size(kSignals); ++i)
+            ::sigaction(kSignals[i], &old[i], nullptr);
+    }
+};
+
+/// The update downloader with its callbacks forwarded to the report instead of popups.
+class SyncUpdater : public UpdateDownloader {
+public:
+    ProgressReport* report = nullptr;
+    bool failed = false;
     void OnDownloadStart(DownloadStartEvent& e) override { report->started(e.fileName); }
     void OnDownloadProgress(DownloadProgressEvent& e) override { report->progress(e.progress); }
     void OnDownloadComplete(DownloadCompleteEvent& e) override { report->completed(e.fileName); }
@@ -263,6 +319,7 @@ public:
         auto node = std::make_unique<rt::Node>("Sync");
         m_downloader = &node->add<SyncDownloader>();
         m_downloader->report = &m_report;
+        m_downloader->output = &o;
         m_runtime.rootScene().adoptRoot(std::move(node));
         m_runtime.frame();
     }
@@ -281,31 +338,131 @@ public:
                                  [](const DLC& d) { return !d.isDownloaded; }));
     }
 
-    /// Downloads what of `packages` is missing; false (with the reason said) when it did not finish.
-    bool download(const std::vector<DLC>& packages) {
-        if (installed(packages)) return true;
+    /// Downloads what of `packages` is missing; the status says how it went, and each package that
+    /// failed is named with its cause.
+    /// What the application opens from the packages, checked before they replace an install.
+    void expect(std::vector<DownloadFileManager::ExpectedScene> scenes) {
+        m_downloader->scenes = std::move(scenes);
+    }
+
+    int download(const std::vector<DLC>& packages) {
+        if (installed(packages)) return SyncDone;
         m_report.begin(packages, missingCount());
         rt::LogCapture log;
         m_downloader->failed = false;
         m_downloader->startDownload();
         bool timedOut = false;
         for (int frames = 0; !m_downloader->failed && (frames == 0 || m_downloader->busy()); ++frames) {
+            if (g_interrupted) {
+                m_downloader->interruptRun();
+                m_report.endLine();
+                m_o.err << "tetradio sync: interrupted; what was received so far is kept, and the next sync "
+                           "goes on from there\n";
+                return SyncInterrupted;
+            }
             if (std::chrono::steady_clock::now() > m_deadline) {
                 timedOut = true;
                 break;
             }
-            rt::net::defaultClient().waitForActivity(2);
+            // Waits for the network are real seconds: with nothing in flight a frame sleeps a moment
+            // instead of spinning.
+            if (rt::net::defaultClient().activeCount() > 0)
+                rt::net::defaultClient().waitForActivity(2);
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             m_runtime.frame();
         }
         m_report.endLine();
-        if (!timedOut && !m_downloader->failed && m_downloader->isReady()) return true;
-        const std::string why = timedOut ? "gave up after " + std::to_string(int(m_o.wallSeconds)) + " s"
-                                         : failureReason(log.text());
-        m_o.err << "tetradio sync: cannot reach the content server: " << why << "\n";
-        return false;
+        if (!timedOut && !m_downloader->failed && m_downloader->isReady()) return SyncDone;
+        const ConnectionFailedEvent& f = m_downloader->failure;
+        if (timedOut) {
+            m_downloader->interruptRun();
+            m_o.err << "tetradio sync: gave up after " << int(m_o.wallSeconds) << " s\n";
+        } else if (!m_downloader->failed || f.offline) {
+            m_o.err << "tetradio sync: cannot reach the content server: " << failureReason(log.text())
+                    << "\n";
+        }
+        if (m_downloader->failed)
+            for (const PackageFailure& p : f.failures)
+                m_o.err << "tetradio sync: " << p.package << ": " << p.cause << "\n";
+        if (m_downloader->failed && !f.offline)
+            m_o.err << "tetradio sync: " << f.failures.size() << " package"
+                    << (f.failures.size() == 1 ? "" : "s") << " could not be installed\n";
+        return SyncFailed;
     }
 
-    void remove(std::vector<DLC> packages) {
+    /// Waits for the data folder's lock (saying so once); false when interrupted or the folder is unusable.
+    std::unique_ptr<DataFolderLock> lockDataFolder() {
+        bool said = false;
+        while (!g_interrupted) {
+            auto attempt = DataFolderLock::tryTake(dataFolder());
+            if (attempt.outcome == DataFolderLock::Outcome::Taken) return std::move(attempt.lock);
+            if (attempt.outcome == DataFolderLock::Outcome::Failed) {
+                m_o.err << "tetradio sync: the data folder " << dataFolder()
+                        << " cannot be used: " << std::strerror(attempt.error) << "\n";
+                return nullptr;
+            }
+            if (!said)
+                m_o.out << "another Tetradio is using " << dataFolder() << "; waiting for it to finish\n"
+                        << std::flush;
+            said = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+        return nullptr;
+    }
+
+    /// Checks the installed packages for updates and applies what it finds.
+    int update() {
+        auto node = std::make_unique<rt::Node>("Updates");
+        node->setActive(false); // configured first, alive below
+        auto& checker = node->add<UpdateManager>();
+        auto& updater = node->add<SyncUpdater>();
+        updater.updateManager = &checker;
+        updater.askFirst = false;
+        updater.restartAfter = false;
+        updater.report = &m_report;
+        rt::Node* n = &m_runtime.rootScene().adoptRoot(std::move(node));
+        rt::LogCapture log;
+        n->setActive(true);
+        m_runtime.frame(); // the check starts before its first frame
+        if (checker.remoteURL.empty()) {
+            m_o.err << "tetradio sync: the book names no update information (updateInfoURL)\n";
+            return SyncBadRequest;
+        }
+        if (!checker.isChecking()) {
+            m_o.err << "tetradio sync: cannot reach the content server: " << failureReason(log.text())
+                    << "\n";
+            return SyncFailed;
+        }
+        m_o.out << "checking the installed packages for updates\n" << std::flush;
+        if (!runUntil([&] { return !checker.isChecking(); })) return SyncFailed;
+        if (!checker.checkDone) {
+            m_o.err << "tetradio sync: the update check did not finish: "
+                    << lastLine(log.text(), "update check") << "\n";
+            return SyncFailed;
+        }
+        if (checker.updates.empty()) {
+            m_o.out << "everything installed is up to date\n";
+            return SyncDone;
+        }
+        m_o.out << "updates: " << UpdateDownloader::namesOf(checker.updates) << "\n" << std::flush;
+        const std::vector<DLC> wanted = checker.updates;
+        m_report.begin(wanted, int(wanted.size()));
+        updater.applyUpdates();
+        const bool finished = runUntil([&] { return !updater.applying(); });
+        m_report.endLine();
+        if (!finished || !updater.applied()) {
+            m_o.err << "tetradio sync: the update did not finish: " << failureReason(log.text()) << "\n";
+            return SyncFailed;
+        }
+        m_o.out << "done: every update is installed\n";
+        return SyncDone;
+    }
+
+    bool remove(std::vector<DLC> packages) {
+        auto lock = lockDataFolder();
+        if (!lock) return false;
+        rt::archive::sweepStagingFolders(dataFolder());
         m_downloader->files = packages;
         m_downloader->isReady(); // refreshes each record, so the report can tell what was installed
         const std::vector<DLC> before = m_downloader->files;
@@ -313,9 +470,30 @@ public:
         for (const DLC& d : before)
             m_o.out << (d.isDownloaded ? "deleted " : "was not installed: ")
                     << (d.name.empty() ? d.id : d.name) << "\n";
+        return true;
     }
 
 private:
+    /// Runs frames until `done` (true) or the deadline passes (false).
+    bool runUntil(const std::function<bool()>& done) {
+        for (int frames = 0; !done(); ++frames) {
+            if (std::chrono::steady_clock::now() > m_deadline) {
+                m_o.err << "tetradio sync: gave up after " << int(m_o.wallSeconds) << " s\n";
+                return false;
+            }
+            rt::net::defaultClient().waitForActivity(2);
+            m_runtime.frame();
+        }
+        return true;
+    }
+    static std::string lastLine(const std::string& log, const std::string& containing) {
+        std::string found = "no answer";
+        std::istringstream in(log);
+        for (std::string line; std::getline(in, line);)
+            if (line.find(containing) != std::string::npos) found = line;
+        return found;
+    }
+
     SyncOutput& m_o;
     ProgressReport m_report;
     std::chrono::steady_clock::time_point m_deadline;
@@ -331,13 +509,16 @@ int runSync(const BookConfig& config, const std::string& dataDirOverride, const 
         output.err << "tetradio sync: " << why << "\n";
         return int(SyncBadRequest);
     };
-    const int kinds = int(request.all) + int(request.group != 0) + int(!request.lessons.empty());
-    if (kinds == 0) return refuse("say what to sync: --all, --group N or --lesson ID");
-    if (kinds > 1) return refuse("--all, --group and --lesson go one at a time");
+    const int kinds =
+        int(request.all) + int(request.group != 0) + int(!request.lessons.empty()) + int(request.update);
+    if (kinds == 0) return refuse("say what to sync: --all, --group N, --lesson ID or --update");
+    if (kinds > 1) return refuse("--all, --group, --lesson and --update go one at a time");
+    if (request.update && request.remove) return refuse("--update downloads; it does not go with --delete");
     if (config.EMBEDDED_ASSETS)
         return refuse("this book's content ships with the application (EMBEDDED_ASSETS): there is nothing to "
                       "download or delete; use a configuration that names a content server (--book FILE)");
 
+    InterruptGuard interrupts;
     // Packages installed without their records would be fetched again by the next run: not a success.
     auto stored = [&](int status) {
         if (Storage::Instance().keepsData()) return status;
@@ -348,13 +529,21 @@ int runSync(const BookConfig& config, const std::string& dataDirOverride, const 
     SyncRun run(config, dataDirOverride, output);
     Shutdown shutdown{run.runtime()};
     output.out << "data folder: " << run.dataFolder() << "\n";
+    DownloadFileManager::sweepLeftovers(run.dataFolder());
+
+    if (request.update) {
+        if (!run.installed(config.corePackages))
+            return refuse("the book is not installed yet, so there is nothing to update");
+        return run.update();
+    }
 
     // The lessons are listed by the book menu, which comes with the core packages.
     if (!run.installed(config.corePackages)) {
         if (request.remove)
             return refuse("the book menu is not installed, so there are no lessons to delete");
         output.out << "installing the book's core content\n" << std::flush;
-        if (!run.download(config.corePackages)) return SyncFailed;
+        run.expect({{"Assets/bookmenu", "BookMenu"}});
+        if (int status = run.download(config.corePackages); status != SyncDone) return status;
     }
     auto catalog = readBookCatalog(fs::path(run.dataFolder()) / "Assets" / "bookmenu");
     if (!catalog) {
@@ -364,15 +553,16 @@ int runSync(const BookConfig& config, const std::string& dataDirOverride, const 
     auto packages = selectPackages(*catalog, request);
     if (!packages) return refuse(packages.error());
 
-    if (request.remove) {
-        run.remove(*packages);
-        return stored(SyncDone);
-    }
+    if (request.remove) return stored(run.remove(*packages) ? SyncDone : SyncFailed);
     if (run.installed(*packages)) {
         output.out << "everything asked for is installed already; nothing to download\n";
         return stored(SyncDone);
     }
-    if (!run.download(*packages)) return SyncFailed;
+    std::vector<DownloadFileManager::ExpectedScene> scenes;
+    for (const BookCatalog::Lesson& l : catalog->lessons)
+        if (!l.bundlePath.empty() && !l.sceneName.empty()) scenes.push_back({l.bundlePath, l.sceneName});
+    run.expect(std::move(scenes));
+    if (int status = run.download(*packages); status != SyncDone) return stored(status);
     if (int status = stored(SyncDone); status != SyncDone) return status;
     output.out << "done: every package asked for is installed\n";
     return SyncDone;

@@ -6,9 +6,9 @@
 //     WORK/served/Android/bench/L9.zip    a lesson-like zip package
 //
 // Rows: download throughput (median of RUNS, interleaved with curl -s -o), the same at a 60 frames/s
-// pace (the client is polled once a frame, as in the application), peak resident memory growth during a
-// download, nginx's body bytes over the missing bytes when resuming after a cut at 50 %, and a whole install
-// (download, unpack, flush) against curl + bsdtar + sync.
+// pace (the client is polled each frame and served while the loop waits for the next, as the window's), peak
+// resident memory growth during a download, nginx's body bytes over the missing bytes when resuming after a
+// cut at 50 %, and a whole install (download, unpack, flush) against curl + bsdtar + sync.
 
 #include <algorithm>
 #include <chrono>
@@ -116,8 +116,17 @@ struct App {
             rt::net::defaultClient().waitForActivity(frameSeconds > 0 ? 0 : 2);
             runtime.frame();
             if (eachFrame) eachFrame();
-            if (frameSeconds > 0)
-                std::this_thread::sleep_until(frameStart + std::chrono::duration<double>(frameSeconds));
+            // As the window's loop waits for its next frame: serving the transfer meanwhile.
+            if (frameSeconds > 0) {
+                const auto due = frameStart + std::chrono::duration_cast<Clock::duration>(
+                                                  std::chrono::duration<double>(frameSeconds));
+                while (Clock::now() < due) {
+                    const int ms = int(
+                        std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now()).count());
+                    if (!rt::net::serviceDefaultClient(std::clamp(ms, 0, 2)))
+                        std::this_thread::sleep_until(due);
+                }
+            }
         }
         return downloader->isReady();
     }

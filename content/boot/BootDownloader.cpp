@@ -16,7 +16,10 @@ void BootDownloader::onStart() {
     DownloadFileManager::onStart();
     MainSettings* settings = MainSettings::Instance();
     bool embedded = settings && settings->EMBEDDED_ASSETS;
-    if (embedded) markFromPackagedContent(files);
+    if (embedded)
+        markFromPackagedContent(files);
+    else
+        sweepLeftovers(downloadPath());
     if (isReady())
         openBookMenu();
     else if (!embedded)
@@ -35,6 +38,10 @@ void BootDownloader::openBookMenu() {
         startRoutine(watchBookMenu(loader->loadScene("BookMenu", kMenuBundle, false)));
     else
         halted = "no screen loader in the root scene", rt::logError("boot: ", halted);
+}
+
+std::vector<DownloadFileManager::ExpectedScene> BootDownloader::expectedScenes() const {
+    return {{kMenuBundle, "BookMenu"}}; // what openBookMenu opens
 }
 
 rt::Routine BootDownloader::watchBookMenu(rt::RoutineHandle opening) {
@@ -103,17 +110,29 @@ void BootDownloader::OnDownloadComplete(DownloadCompleteEvent&) {
     openBookMenu();
 }
 
-void BootDownloader::OnConnectionFailed(ConnectionFailedEvent&) {
-    halted = "no internet connection";
+void BootDownloader::OnConnectionFailed(ConnectionFailedEvent& e) {
+    const bool offline = e.offline || e.failures.empty();
+    halted = offline ? "no internet connection" : std::string();
+    if (!offline)
+        for (const PackageFailure& f : e.failures)
+            halted += (halted.empty() ? "" : "; ") + f.package + ": " + f.cause;
     auto* popups = PopupManager::Instance();
     if (!popups) return;
     actionPopup = popups->popUp(
-        "actionPopup2", "No internet connection found!",
-        "Probably a network error has occurred. Do you want to retry?", [this] { startRoutine(retry()); },
-        [] { ExitApp::quitApplication(); }, true);
+        "actionPopup2", offline ? "No internet connection found!" : "Download failed",
+        offline ? "Probably a network error has occurred. Do you want to retry?"
+                : retryQuestion(e, "The book's content", "The book's content"),
+        [this] { startRoutine(retry()); }, [] { ExitApp::quitApplication(); }, true);
     if (!actionPopup) return;
     if (auto* label = PopupWindow::labelOf(actionPopup->no.get())) label->setText("Exit");
     if (auto* label = PopupWindow::labelOf(actionPopup->yes.get())) label->setText("Retry");
+}
+
+void BootDownloader::waitingForDataFolder(const std::string&) {
+    if (!bootPopup.alive())
+        if (auto* popups = PopupManager::Instance()) bootPopup = popups->popUp("BootPopup", "", 0);
+    if (bootPopup.alive() && bootPopup->info)
+        bootPopup->info->setText("Waiting for another Tetradio that is downloading...");
 }
 
 rt::Routine BootDownloader::retry() {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "runtime/base/Log.h"
+#include "runtime/net/HttpClient.h"
 
 namespace {
 std::string_view trimmed(std::string_view s) {
@@ -54,6 +55,7 @@ DownloadFileHandler::DownloadFileHandler(std::string path, size_t bufferSize, Fi
     if (!parent.empty()) std::filesystem::create_directories(parent, ec);
     _stream = ::open(filePath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (_stream < 0) {
+        fileErrno = errno;
         why = "cannot open " + filePath + ": " + std::strerror(errno);
         return;
     }
@@ -82,8 +84,8 @@ bool DownloadFileHandler::receiveHeaders(int status, const rt::net::Headers& hea
         ContentRange range;
         const std::string& text = headers.get("Content-Range");
         if (!parseContentRange(text, range))
-            return refuse(Verdict::Mismatch,
-                          "a partial answer without a usable Content-Range (\"" + text + "\")");
+            return refuse(Verdict::Mismatch, "a partial answer without a usable Content-Range (\"" +
+                                                 rt::net::clipForLog(text) + "\")");
         if (range.first != _localFileSize)
             return refuse(Verdict::Mismatch, "the partial answer starts at byte " +
                                                  std::to_string(range.first) + ", the file on disk has " +
@@ -92,6 +94,15 @@ bool DownloadFileHandler::receiveHeaders(int status, const rt::net::Headers& hea
             return refuse(Verdict::Mismatch, "the partial answer is of a file of " +
                                                  std::to_string(range.total) + " bytes, not " +
                                                  std::to_string(expectedTotal));
+        if (!expectedETag.empty()) {
+            // Weak comparison: "W/" marks how exact the tag is, not which version it names.
+            auto opaque = [](std::string_view t) { return t.starts_with("W/") ? t.substr(2) : t; };
+            const std::string& got = headers.get("ETag");
+            if (!got.empty() && opaque(got) != opaque(expectedETag))
+                return refuse(Verdict::Mismatch,
+                              "the partial answer is of another version of the file (ETag " +
+                                  rt::net::clipForLog(got) + ")");
+        }
         answer = Verdict::Append;
         return true;
     }
@@ -102,8 +113,10 @@ bool DownloadFileHandler::receiveHeaders(int status, const rt::net::Headers& hea
                                                  " bytes, not " + std::to_string(expectedTotal));
         if (_localFileSize > 0) {
             // The bytes on disk may be of another version: none of them may stay in front of this body.
-            if (::ftruncate(_stream, 0) != 0)
+            if (::ftruncate(_stream, 0) != 0) {
+                fileErrno = errno;
                 return refuse(Verdict::FileError, "cannot empty " + filePath + ": " + std::strerror(errno));
+            }
             rt::logInfo(filePath, ": the server sent the whole file; starting over from byte 0");
             _localFileSize = 0;
             _received = 0;
@@ -123,6 +136,7 @@ bool DownloadFileHandler::writeAll(const uint8_t* data, size_t length) {
         ssize_t n = ::write(_stream, data, length);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
+            fileErrno = n < 0 ? errno : ENOSPC;
             why = "cannot write " + filePath + ": " + std::strerror(n < 0 ? errno : ENOSPC);
             answer = Verdict::FileError;
             return false;

@@ -38,6 +38,9 @@ public:
     /// The size of the whole file the request is for (from the HEAD answer); 0 when unknown. An answer
     /// naming another total belongs to another version of the file and is refused.
     void expectWholeFile(int64_t totalSize) { expectedTotal = totalSize; }
+    /// The ETag of the version the bytes on disk belong to. A partial answer that names another one is
+    /// refused: without a strong validator If-Range cannot be sent, so the answer is checked instead.
+    void expectValidator(std::string eTag) { expectedETag = std::move(eTag); }
 
     void ReceiveContentLength(int64_t contentLength);
     /// Appends the bytes; false stops receiving (no bytes, or the file cannot be written).
@@ -55,6 +58,8 @@ public:
     /// Why the answer was refused or writing failed; empty otherwise.
     const std::string& problem() const { return why; }
     const std::string& path() const { return filePath; }
+    /// The system's error number behind a FileError (ENOSPC, EROFS...); 0 otherwise.
+    int errorNumber() const { return fileErrno; }
 
     // rt::net::BodyReceiver
     bool receiveHeaders(int status, const rt::net::Headers& headers) override;
@@ -76,6 +81,8 @@ private:
     std::vector<uint8_t> buffer;
     size_t buffered = 0;
     int64_t expectedTotal = 0;
+    std::string expectedETag;
+    int fileErrno = 0;
     Verdict answer = Verdict::Pending;
     int answerStatus = 0;
     std::string why;

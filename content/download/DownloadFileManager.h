@@ -6,10 +6,13 @@
 // resumes where it stopped. It reports through the event bus and the four callback interfaces
 // (DownloadCallbacks.h) that a concrete downloader on the same scene object implements.
 //
-// Failures the learner must answer (no connection, a server that keeps answering with an error status or
-// without a size, a package that twice fails to unpack) end the run with ConnectionFailedEvent, which the
-// downloaders answer with the retry popup. Cut transfers are resumed after a pause (3 s, doubled after
-// every attempt that brought no bytes, at most 60 s), each after the connection probe passed.
+// A run takes the data folder's lock (DataFolderLock), so two processes never fetch into the same files;
+// while another holds it the run waits and says so. A package that cannot be installed (an error status,
+// a server without a size, a broken package, a full disk) is given up and the run goes on with the next;
+// at the end ConnectionFailedEvent names each failure and its cause in plain words. No connection ends
+// the run at once (`offline`). Cut transfers are resumed after a pause (3 s, doubled after every attempt
+// that brought no bytes, at most 60 s), each after the connection probe passed. Every wait for the
+// network is measured in real seconds, also on the virtual clock of headless runs.
 
 #include <cstdint>
 #include <memory>
@@ -26,6 +29,7 @@
 namespace rt::net {
 class HttpRequest;
 }
+class DataFolderLock;
 
 /// Settings of every download manager, set by the application (from the book's configuration).
 struct DownloadSettings {
@@ -82,8 +86,31 @@ public:
     /// allFilesCompleted().
     bool isReady() { return allFilesCompleted(); }
 
-    /// Begins downloading whatever in `files` is not yet installed (after a connection probe).
+    /// Begins downloading whatever in `files` is not yet installed, after a connection probe that does
+    /// not block the frame loop.
+    /// A scene the screens will open from what a manager installs: its bundle, relative to the data
+    /// folder ("L1/lesson1"), and the scene's name. A package whose folder should hold such a bundle
+    /// replaces an install only when that bundle opens and holds the scene.
+    struct ExpectedScene {
+        std::string bundlePath;
+        std::string sceneName;
+    };
+
     void startDownload();
+    /// The failures of a run in plain words, short enough for a popup however many packages failed:
+    /// "<one> could not be installed: the disk is full." for one package, "<several> could not be ..." for
+    /// several that failed alike, else one line per cause naming its packages ("Lesson 2: the server
+    /// answered 404", "Lesson 3 and 5 more: the disk is full"). `several` empty: the count of packages.
+    static std::string failureText(const ConnectionFailedEvent& e, const std::string& one,
+                                   const std::string& several = {});
+    /// failureText followed by "Do you want to retry?" (on a line of its own after a list).
+    static std::string retryQuestion(const ConnectionFailedEvent& e, const std::string& one,
+                                     const std::string& several = {});
+    /// At start: when no other process holds `folder`, removes what killed unpacks left there.
+    static void sweepLeftovers(const std::string& folder);
+    /// Stops a run at once (a signal, a quit): the bytes received so far are written and recorded, so the
+    /// next run resumes from them.
+    void interruptRun();
     /// Refreshes every record from storage; true when every package of `files` is installed.
     bool allFilesCompleted();
     /// Refreshes one record: drops a stored record whose package is gone from disk, then loads it.
@@ -115,6 +142,12 @@ protected:
     DLC currentDLC;
     bool isBusy = false;
 
+    /// Another process (or downloader) holds the data folder: the run waits. Called once per wait.
+    virtual void waitingForDataFolder(const std::string& message) { (void)message; }
+
+    /// The scenes the screens will open from what this manager installs; see ExpectedScene.
+    virtual std::vector<ExpectedScene> expectedScenes() const { return {}; }
+
     void onCreated() override;
     /// The runtime ends a component's routines when its node is hidden: the run stops there (the partial
     /// file stays and the next run resumes from it).
@@ -126,15 +159,27 @@ private:
     void removeListeners();
     bool completeAddress();
     void storeRecord();
-    void failRun(std::string why);
+    /// Gives up the current package: `why` for the log, `cause` in plain words for the learner.
+    void failRun(std::string why, std::string cause, bool offline = false);
     void endRun();
+    rt::Routine probeThenDownload();
+    rt::Routine takeDataFolder();
+    void releaseRun();
     rt::Routine pauseBeforeRetry(bool madeProgress);
     rt::Routine statusFailure(const std::string& what, int status);
     bool storedAsDownloaded();
+    std::string packageLabel() const;
     void dropPartialFile(const std::string& why);
 
+    std::unique_ptr<DataFolderLock> folderLock;
+    std::vector<PackageFailure> runFailures; // of the run so far
+    bool runOffline = false;
     // Per package of a run.
-    std::string runFailure; // set: the run ends with a failed connection
+    std::string runFailure; // set: the package is given up
+    std::string failureCause;
+    bool failureOffline = false;
+    std::string remoteLastModified; // of the last HEAD answer
+    DLC recordBefore;               // the package's record as the run found it
     int failuresWithoutProgress = 0;
     int statusFailures = 0;
     int unpackFailures = 0;

@@ -22,6 +22,26 @@ std::string localTimeText(fs::file_time_type t) {
     out << std::put_time(&local, "%c");
     return out.str();
 }
+
+/// One line per entry, whatever the names hold: a line break or another control character in a name
+/// (from the archive, i.e. from outside) is written as an escape, and so is the back-slash itself.
+std::string escaped(const std::string& text) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : text) {
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c < ' ' || c == 0x7f)
+            out += std::string("\\x") + digits[c >> 4] + digits[c & 15];
+        else
+            out += char(c);
+    }
+    return out;
+}
 } // namespace
 
 rt::Result<void> appendInfoFileBlock(const fs::path& infoFile, const std::string& packageFileName,
@@ -40,9 +60,9 @@ rt::Result<void> appendInfoFileBlock(const fs::path& infoFile, const std::string
 
     std::string block;
     if (fs::file_size(infoFile, ec) > 0 && !ec) block += '\n';
-    block += packageFileName + " : " + eTag + "\n";
+    block += escaped(packageFileName) + " : " + escaped(eTag) + "\n";
     for (const auto& [name, time] : entries)
-        block += "\n" + name + " : " + time;
+        block += "\n" + escaped(name) + " : " + time;
 
     std::ofstream out(infoFile, std::ios::binary | std::ios::app);
     out << block;

@@ -1,5 +1,8 @@
 #include "content/loader/AssetBundleLoader.h"
 
+#include <optional>
+#include <utility>
+
 #include "content/fader/FaderCanvas.h"
 #include "core/popups/PopupManager.h"
 #include "runtime/audio/AudioSource.h"
@@ -73,14 +76,44 @@ void AssetBundleLoader::openFailed(rt::Node* cover, const std::string& why) {
     if (auto* popups = PopupManager::Instance()) popups->popUp("NotifyPopup", kOpenFailedNotice, 3);
 }
 
+namespace {
+// One count held for as long as a switch's routine lives in some state, or until it lets go: a switch
+// that fails or is stopped half way still gives its count back. The count is shared, since a routine
+// stopped at shutdown ends after the loader is gone.
+class Held {
+public:
+    explicit Held(std::shared_ptr<int> count) : m_count(std::move(count)) { ++*m_count; }
+    ~Held() { letGo(); }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    void letGo() {
+        if (m_count) --*std::exchange(m_count, nullptr);
+    }
+
+private:
+    std::shared_ptr<int> m_count;
+};
+} // namespace
+
 rt::Routine AssetBundleLoader::sceneSwitch(std::string sceneName, std::string bundlePath) {
     // Each switch keeps the flag it was started with: a switch asked for while another is still fading
     // (a click during a template load) must not turn that one into a replacement.
     const bool replace = unload;
-    co_await fade(true);
-    rt::Ref<rt::Node> cover = makeFadeLayer();
-    if (cover) makeCover(*cover);
-    co_await unloadAssetBundles();
+    // A switch asked for while another holds the display covered (the template an activity asks for
+    // while it loads) runs under that cover: one fade in and one fade out for both. It leaves the
+    // bundles alone, since the covering switch released the old ones and has just opened its own.
+    const bool nested = *m_coverHolders > 0;
+    std::optional<Held> held;
+    rt::Ref<rt::Node> cover;
+    if (nested) {
+        held.emplace(m_nestedSwitches);
+    } else {
+        co_await fade(true);
+        cover = makeFadeLayer();
+        if (cover) makeCover(*cover);
+        held.emplace(m_coverHolders);
+    }
+    if (!nested) co_await unloadAssetBundles();
 
     std::string file = rootBundlePath() + bundlePath;
     auto open = std::make_unique<rt::BundleOpen>(file);
@@ -100,10 +133,15 @@ rt::Routine AssetBundleLoader::sceneSwitch(std::string sceneName, std::string bu
     auto op = runtime().loadScene(std::move(*scene), replace ? rt::LoadMode::Replace : rt::LoadMode::Add);
     co_await rt::waitFor(*op);
     soundSetUp();
-    runtime().setActiveScene(op->scene());
+    // A replacing switch that finished in the same frame may have taken this scene already.
+    if (rt::Scene* loaded = op->scene()) runtime().setActiveScene(loaded);
     loadedBundles.push_back(bundle);
     rt::logInfo(bundle->name(), " loaded");
+    if (nested) co_return;
+    // The screens asked for under this cover come first; then the display is uncovered once.
+    if (*m_nestedSwitches > 0) co_await rt::until([this] { return *m_nestedSwitches == 0; });
     if (cover) cover->destroy();
+    held->letGo();
     co_await fade(false);
 }
 

@@ -63,4 +63,6 @@ private:
     void openFailed(rt::Node* cover, const std::string& why);
 
     static rt::Ref<AssetBundleLoader> s_instance;
+    std::shared_ptr<int> m_coverHolders = std::make_shared<int>(0);   // switches holding the display covered
+    std::shared_ptr<int> m_nestedSwitches = std::make_shared<int>(0); // switches running under that cover
 };

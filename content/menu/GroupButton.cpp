@@ -5,6 +5,7 @@
 #include "runtime/scene/Runtime.h"
 #include "runtime/scene/Tween.h"
 #include "runtime/ui/Button.h"
+#include "runtime/ui/Image.h"
 #include "runtime/ui/Text.h"
 
 int GroupButton::activeGroup = 1;
@@ -15,9 +16,9 @@ void GroupButton::onCreated() {
         rt::Vec3 s = b ? b->localScale() : rt::Vec3::one();
         m_normalScale.push_back(s.x == 0 && s.y == 0 ? rt::Vec3::one() : s);
     }
+    showLook();
     if (groupID != activeGroup) return;
     openGroup();
-    if (auto* button = get<rt::Button>()) button->select();
 }
 
 void GroupButton::onActivated() {
@@ -27,6 +28,16 @@ void GroupButton::onActivated() {
 void GroupButton::onStart() {
     // The controls that take the group come to life after this tab was created: tell them again.
     if (groupID == activeGroup) publishGroup();
+}
+
+void GroupButton::onUpdate() {
+    // Another tab may have opened its group since: every tab follows the group that is open.
+    if (m_lookOf != activeGroup) showLook();
+}
+
+void GroupButton::showLook() {
+    m_lookOf = activeGroup;
+    if (auto* face = get<rt::Image>()) face->setColor(groupID == activeGroup ? openColor : closedColor);
 }
 
 void GroupButton::onDeactivated() {
@@ -44,6 +55,7 @@ void GroupButton::OnClick() {
 
 void GroupButton::openGroup() {
     activeGroup = groupID;
+    showLook();
     if (alignPanel) alignPanel->setActive(true);
     publishGroup();
     showButtons();

@@ -19,6 +19,10 @@ public:
     rt::Ref<rt::Node> alignPanel;              // the panel that shows the lesson buttons
     std::vector<rt::Ref<rt::Node>> buttonList; // the group's lesson buttons, in order
     SetGroupEvent setGroupEvent;
+    // The tab's face: the open group's tab looks open for as long as it is open, whatever was tapped
+    // since; the others look like tabs behind it.
+    rt::Color openColor = rt::Color::white();
+    rt::Color closedColor = rt::Color::bytes(255, 255, 255, 128);
 
     /// The group shown last; 1 at start.
     static int activeGroup;
@@ -37,6 +41,8 @@ public:
         v("speed", speed);
         v("alignPanel", alignPanel);
         v("buttonList", buttonList);
+        v("openColor", openColor);
+        v("closedColor", closedColor);
     }
     static void methods(rt::MethodList<GroupButton>& m) { m("OnClick", &GroupButton::OnClick); }
 
@@ -44,11 +50,14 @@ protected:
     void onCreated() override;
     void onActivated() override;
     void onStart() override;
+    void onUpdate() override;
     void onDeactivated() override;
     void onDestroyed() override;
 
 private:
     void showButtons();
+    void showLook();
+    int m_lookOf = -1;                   // the open group the face was last drawn for
     std::vector<rt::Vec3> m_normalScale; // of each button of buttonList, as the scene made it
     OwnButton m_button;
 };

@@ -1,9 +1,11 @@
 #include "content/menu/MenuDownloader.h"
 
 #include "content/boot/BootDownloader.h"
+#include "content/menu/LessonDownloader.h"
 #include "core/events/EventManager.h"
 #include "core/popups/PopupManager.h"
 #include "runtime/scene/Routine.h"
+#include "runtime/scene/Runtime.h"
 
 namespace {
 void clickSound() {
@@ -62,14 +64,19 @@ void MenuDownloader::OnDownloadProgress(DownloadProgressEvent& e) {
     if (infoPopup.alive() && infoPopup->info) infoPopup->info->setText(progressText(e.fileName, e.progress));
 }
 
-void MenuDownloader::OnConnectionFailed(ConnectionFailedEvent&) {
+void MenuDownloader::OnConnectionFailed(ConnectionFailedEvent& e) {
     closeWaitingPopup();
     auto* popups = PopupManager::Instance();
     if (!popups) return;
     rt::Ref<MenuDownloader> self = this;
+    // Only a missing connection is told as one; any other cause is named as it is.
+    const bool offline = e.offline || e.failures.empty();
     actionPopup = popups->popUp(
-        "ActionPopup", "No internet connection found!",
-        "Probably a network error has occurred. Do you want to retry?",
+        "ActionPopup", offline ? "No internet connection found!" : "Download failed",
+        offline
+            ? "Probably a network error has occurred. Do you want to retry?"
+            : retryQuestion(e, files.size() == 1 ? std::string("This lesson") : e.failures.front().package,
+                            std::to_string(e.failures.size()) + " lessons"),
         [self] {
             if (self.alive()) self->startRoutine(self->retry());
         },
@@ -84,6 +91,20 @@ rt::Routine MenuDownloader::retry() {
     co_await rt::seconds(2);
     closeWaitingPopup();
     startDownload();
+}
+
+void MenuDownloader::waitingForDataFolder(const std::string&) {
+    if (infoPopup.alive() && infoPopup->info)
+        infoPopup->info->setText("Waiting for another Tetradio that is downloading...");
+}
+
+std::vector<DownloadFileManager::ExpectedScene> MenuDownloader::expectedScenes() const {
+    std::vector<ExpectedScene> out;
+    for (const LessonDownloader* button :
+         runtime().findAllComponents<LessonDownloader>(rt::Inactive::Include))
+        if (!button->bundlePath.empty() && !button->sceneName.empty())
+            out.push_back({button->bundlePath, button->sceneName});
+    return out;
 }
 
 void MenuDownloader::closeWaitingPopup() {

@@ -3,7 +3,7 @@
 // download of every lesson). A click on a control whose packages are all installed does whatever the
 // control does then (a lesson button opens its lesson); otherwise a question asks to download, "Yes"
 // starts the download behind a waiting popup that shows "<package>  -  42 %", and a lost connection
-// offers to retry.
+// offers to retry. A failure with another cause (a broken package, a full disk) is named in the offer.
 //
 // Install state lives in the stored package records, the one place every control of the menu reads:
 // a control's own list is only a view, refreshed from storage (installed()) whenever it is asked, and
@@ -49,6 +49,10 @@ protected:
     virtual void whenInstalled() {}
 
     void closeWaitingPopup();
+    void waitingForDataFolder(const std::string& message) override;
+    /// The lesson menus every lesson button of the book menu opens (download-all and the groups fetch
+    /// packages of several lessons).
+    std::vector<ExpectedScene> expectedScenes() const override;
 
 private:
     rt::Routine retry();

@@ -35,40 +35,64 @@ std::string packageFolderName(const std::string& fileName) {
     return rt::paths::isPlainFileName(stem) ? stem : fileName;
 }
 
-void SaveLoadManager::onCreated() {
-    if (s_instance.alive() && s_instance.get() != this) {
-        node().destroy();
-        return;
-    }
-    s_instance = this;
+namespace {
+SaveLoadRecord readStored() {
     SaveLoadRecord record;
     try {
         Storage::Instance().LoadData(kKey, record);
     } catch (const StorageError& e) {
         rt::logError("the list of stored packages and lessons cannot be read, starting empty: ", e.what());
     }
+    return record;
+}
+} // namespace
+
+void SaveLoadManager::onCreated() {
+    if (s_instance.alive() && s_instance.get() != this) {
+        node().destroy();
+        return;
+    }
+    s_instance = this;
+    SaveLoadRecord record = readStored();
     SavedDLC = std::move(record.SavedDLC);
     SavedLessons = std::move(record.SavedLessons);
 }
 
 void SaveLoadManager::onDestroyed() {
-    // A duplicate never loaded the lists: storing its empty ones would lose the real ones.
-    if (s_instance.get() != this) return;
-    Storage::Instance().SaveData(kKey, SaveLoadRecord{SavedDLC, SavedLessons});
+    // Every change went to the store when it was made (changeStored): writing the lists again here would
+    // overwrite what another process (the window beside a sync) stored meanwhile.
+}
+
+template <class F>
+void SaveLoadManager::changeStored(F&& change) {
+    // Another process may share the store: the change is made to the lists as stored now, never to a
+    // copy read at start, and the lists in memory follow what is stored.
+    SaveLoadRecord record = readStored();
+    if (change(record.SavedDLC, record.SavedLessons)) Storage::Instance().SaveData(kKey, record);
+    SavedDLC = std::move(record.SavedDLC);
+    SavedLessons = std::move(record.SavedLessons);
 }
 
 void SaveLoadManager::registerLessonKey(const std::string& saveName) {
-    for (auto& lesson : SavedLessons)
-        if (lesson.lessonID == lessonID) {
-            if (std::find(lesson.saves.begin(), lesson.saves.end(), saveName) == lesson.saves.end())
+    changeStored([&](std::vector<std::string>&, std::vector<SavedLesson>& lessons) {
+        for (auto& lesson : lessons)
+            if (lesson.lessonID == lessonID) {
+                if (std::find(lesson.saves.begin(), lesson.saves.end(), saveName) != lesson.saves.end())
+                    return false;
                 lesson.saves.push_back(saveName);
-            return;
-        }
-    SavedLessons.push_back({lessonID, {saveName}});
+                return true;
+            }
+        lessons.push_back({lessonID, {saveName}});
+        return true;
+    });
 }
 
 void SaveLoadManager::registerPackageKey(const std::string& saveName) {
-    if (std::find(SavedDLC.begin(), SavedDLC.end(), saveName) == SavedDLC.end()) SavedDLC.push_back(saveName);
+    changeStored([&](std::vector<std::string>& packages, std::vector<SavedLesson>&) {
+        if (std::find(packages.begin(), packages.end(), saveName) != packages.end()) return false;
+        packages.push_back(saveName);
+        return true;
+    });
 }
 
 void SaveLoadManager::DeleteDLC(const std::string& saveName) {
@@ -77,7 +101,12 @@ void SaveLoadManager::DeleteDLC(const std::string& saveName) {
         rt::logError("DeleteDLC: refusing \"", saveName, "\": not a plain file name");
         return;
     }
-    SavedDLC.erase(std::remove(SavedDLC.begin(), SavedDLC.end(), saveName), SavedDLC.end());
+    changeStored([&](std::vector<std::string>& packages, std::vector<SavedLesson>&) {
+        auto gone = std::remove(packages.begin(), packages.end(), saveName);
+        if (gone == packages.end()) return false;
+        packages.erase(gone, packages.end());
+        return true;
+    });
     Storage::Instance().DeleteData(saveName);
 
     MainSettings* settings = MainSettings::Instance();
@@ -100,12 +129,15 @@ void SaveLoadManager::DeleteDLC(const std::string& saveName) {
 }
 
 void SaveLoadManager::DeleteLesson(const std::string& id) {
-    auto it = std::find_if(SavedLessons.rbegin(), SavedLessons.rend(),
-                           [&](const SavedLesson& l) { return l.lessonID == id; });
-    if (it == SavedLessons.rend()) return;
-    for (const auto& key : it->saves)
-        Storage::Instance().DeleteData(key);
-    SavedLessons.erase(std::next(it).base());
+    changeStored([&](std::vector<std::string>&, std::vector<SavedLesson>& lessons) {
+        auto it = std::find_if(lessons.rbegin(), lessons.rend(),
+                               [&](const SavedLesson& l) { return l.lessonID == id; });
+        if (it == lessons.rend()) return false;
+        for (const auto& key : it->saves)
+            Storage::Instance().DeleteData(key);
+        lessons.erase(std::next(it).base());
+        return true;
+    });
 }
 
 void registerSaveLoadComponents() {

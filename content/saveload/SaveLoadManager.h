@@ -1,8 +1,9 @@
 #pragma once
 // SaveLoadManager: the front door to what is stored about the book's content: package records, and
 // per lesson the keys its progress was saved under, so a lesson's progress can be deleted as a whole.
-// It carries the current lesson's id and title from the lesson menu to the activities, and stores its
-// two lists under "SaveLoadManager" when it is destroyed (the records they name are stored at once).
+// It carries the current lesson's id and title from the lesson menu to the activities. Its two lists are
+// stored under "SaveLoadManager" as each change is made, re-read first, so two processes sharing the store
+// (the window and `tetradio sync`) never overwrite each other's entries.
 
 #include <string>
 #include <vector>
@@ -75,6 +76,9 @@ protected:
 private:
     void registerLessonKey(const std::string& saveName);
     void registerPackageKey(const std::string& saveName);
+    /// Applies `change(SavedDLC, SavedLessons)` to the lists as stored; it returns whether it changed them.
+    template <class F>
+    void changeStored(F&& change);
     static rt::Ref<SaveLoadManager> s_instance;
 };
 

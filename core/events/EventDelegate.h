@@ -1,12 +1,14 @@
 #pragma once
 // EventDelegate<T>: a handler for events of class T, made from an object and one of its methods.
 // Two delegates made separately from the same object and method are equal: that pair is the
-// handler's identity on the bus.
+// handler's identity on the bus. A handler of a scene object (a node or component) holds it weakly.
 
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 
 #include "core/events/CustomEvent.h"
+#include "runtime/scene/Object.h"
 
 namespace detail {
 // A member-function pointer kept as bytes, so handlers of every class fit one list and compare by value.
@@ -21,7 +23,15 @@ struct Handler {
     void* object = nullptr;
     void (*call)(const Handler&, CustomEvent&) = nullptr;
     MethodBytes method;
+    // A scene object is held weakly, as a Ref holds it: its slot and generation (slot 0: not one).
+    uint32_t slot = 0, generation = 0;
     bool sameAs(const Handler& other) const { return object == other.object && method == other.method; }
+    /// The scene object it was made for has been deleted (its address may already be another's).
+    bool stale() const {
+        if (slot == 0) return false;
+        const rt::detail::ObjectSlot& s = rt::detail::g_objectSlots[slot];
+        return s.generation != generation || !s.object;
+    }
 };
 } // namespace detail
 
@@ -36,6 +46,11 @@ public:
         static_assert(sizeof(method) <= sizeof(detail::MethodBytes::bytes), "unexpected member pointer size");
         m_handler.object = static_cast<void*>(object);
         m_handler.call = &invoke<C>;
+        if constexpr (std::is_base_of_v<rt::Object, C>) {
+            // A component that forgets to unsubscribe is skipped once it is gone, never called.
+            m_handler.slot = static_cast<const rt::Object*>(object)->slot();
+            m_handler.generation = static_cast<const rt::Object*>(object)->generation();
+        }
         std::memcpy(m_handler.method.bytes, &method, sizeof method);
     }
 

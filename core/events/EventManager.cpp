@@ -154,7 +154,17 @@ EventManager::EventManager() : m_state(std::make_unique<State>()) {}
 EventManager::~EventManager() = default;
 
 void EventManager::add(const std::type_info& type, const Handler& handler) {
-    if (!m_state->lookup.insert(keyOf(handler)).second) return; // already subscribed
+    if (!m_state->lookup.insert(keyOf(handler)).second) {
+        // Already subscribed, unless by an object since deleted whose address this one now has.
+        ListRef* list = m_state->find(type);
+        if (!list) return;
+        const auto& handlers = list->handlers();
+        auto old = std::find_if(handlers.begin(), handlers.end(),
+                                [&](const Handler& h) { return h.sameAs(handler); });
+        if (old == handlers.end() || !old->stale()) return;
+        list->mutableHandlers()[size_t(old - handlers.begin())] = handler;
+        return;
+    }
     ListRef& list = m_state->delegates[std::type_index(type)];
     if (!list)
         list = ListRef::make({handler});
@@ -182,8 +192,25 @@ void EventManager::Dispatch(CustomEvent& event) {
     ListRef* entry = m_state->find(typeid(event)); // exact run-time class only
     if (!entry) return;
     const ListRef snapshot = *entry; // changes made by handlers now copy the list instead
-    for (const Handler& handler : snapshot.handlers())
+    bool staleSeen = false;
+    for (const Handler& handler : snapshot.handlers()) {
+        if (handler.stale()) { // checked at each call: an earlier handler may have deleted it
+            staleSeen = true;
+            continue;
+        }
         handler.call(handler, event);
+    }
+    if (staleSeen) dropStale(typeid(event));
+}
+
+void EventManager::dropStale(const std::type_info& type) {
+    ListRef* list = m_state->find(type);
+    if (!list) return;
+    std::vector<Handler> stale;
+    for (const Handler& h : list->handlers())
+        if (h.stale()) stale.push_back(h);
+    for (const Handler& h : stale)
+        remove(type, h);
 }
 
 size_t EventManager::DelegateLookupCount() const {

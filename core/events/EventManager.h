@@ -4,8 +4,9 @@
 // A handler is an (object, method) pair registered for one event class. Dispatch calls the handlers
 // registered for exactly the record's run-time class, in subscription order, synchronously, on the
 // calling thread. The list is taken as it stood when the dispatch began: handlers added or removed
-// meanwhile count from the next dispatch. Dispatch may be re-entered from a handler; an exception
-// from a handler ends that dispatch and reaches the publisher. One thread only.
+// meanwhile count from the next dispatch. A node or component is held weakly: one deleted without
+// unsubscribing is skipped (and dropped), never called. Dispatch may be re-entered from a handler; an
+// exception from a handler ends that dispatch and reaches the publisher. One thread only.
 
 #include <cstddef>
 #include <memory>
@@ -55,6 +56,7 @@ private:
     ~EventManager();
     void add(const std::type_info& type, const detail::Handler& handler);
     void remove(const std::type_info& type, const detail::Handler& handler);
+    void dropStale(const std::type_info& type);
 
     struct State;
     std::unique_ptr<State> m_state;

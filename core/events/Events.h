@@ -18,11 +18,15 @@ class Node;
 using NodeRef = rt::Ref<rt::Node>;
 
 // --- the activity frame ---
+// `postponed` is set by the engine when its board is still moving: the request is carried out (knobs
+// included) once the board rests, so the strip leaves the knobs alone for now.
 struct CheckEvent : CustomEvent {
     NodeRef targetButton;
+    bool postponed = false;
 };
 struct RestartEvent : CustomEvent {
     NodeRef targetButton;
+    bool postponed = false;
 };
 struct UpdateScoreEvent : CustomEvent {
     int score = 0;
@@ -54,7 +58,17 @@ struct BaseDownloaderEvent : CustomEvent {
 struct DownloadStartEvent : BaseDownloaderEvent {};
 struct DownloadProgressEvent : BaseDownloaderEvent {};
 struct DownloadCompleteEvent : BaseDownloaderEvent {};
-struct ConnectionFailedEvent : CustomEvent {};
+/// A package of a download run that could not be installed, and why, in plain words ("the disk is full").
+struct PackageFailure {
+    std::string package; // its display name (its file name when it has none)
+    std::string cause;
+};
+/// A download run ended without installing everything. `offline`: there was no internet connection (the
+/// retry offer); otherwise `failures` names each package that failed and its cause.
+struct ConnectionFailedEvent : CustomEvent {
+    bool offline = true;
+    std::vector<PackageFailure> failures;
+};
 struct SetGroupEvent : CustomEvent {
     std::vector<DLC> DLCList;
     std::string packageName;

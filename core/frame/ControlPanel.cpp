@@ -31,8 +31,9 @@ void ControlPanel::OnClickCheck() {
     if (check) check->node().setActive(true);
     checkEvent.targetButton = check ? &check->node() : nullptr;
     auto& bus = EventManager::Instance();
+    checkEvent.postponed = false;
     bus.Dispatch(checkEvent);
-    bus.Dispatch(colorKnobEvent);
+    if (!checkEvent.postponed) bus.Dispatch(colorKnobEvent);
     play(checkSound);
 }
 
@@ -44,8 +45,9 @@ void ControlPanel::OnClickRestart() {
     rt::Button* restart = restartButton.get();
     restartEvent.targetButton = restart ? &restart->node() : nullptr;
     auto& bus = EventManager::Instance();
+    restartEvent.postponed = false;
     bus.Dispatch(restartEvent);
-    bus.Dispatch(resetKnobEvent);
+    if (!restartEvent.postponed) bus.Dispatch(resetKnobEvent);
     play(restartSound);
 }
 

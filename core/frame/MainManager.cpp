@@ -1,5 +1,7 @@
 #include "core/frame/MainManager.h"
 
+#include <utility>
+
 #include "core/events/EventManager.h"
 #include "core/frame/ControlPanel.h"
 #include "core/frame/SwitchPanel.h"
@@ -26,6 +28,9 @@ void MainManager::onDeactivated() {
     bus.RemoveListener<RestartEvent, MainManager>(this, &MainManager::SetRestart);
     bus.RemoveListener<SwitchEvent, MainManager>(this, &MainManager::OnSwitch);
     bus.RemoveListener<ScoreRequestEvent, MainManager>(this, &MainManager::onScoreRequest);
+    // Leaving the screen drops what was waiting; the board it waited for goes too.
+    m_waitingIsCheck.clear();
+    if (m_waiter) stopRoutine(std::exchange(m_waiter, {}));
     runtime().tweens().stopAll();
 }
 
@@ -35,6 +40,18 @@ void MainManager::OnSwitch(SwitchEvent& e) {
 
 void MainManager::SetCheck(CheckEvent& e) {
     if (!activityData) return rt::logError(name(), ": no activity data; the check is ignored");
+    if (isMoving() || !m_waitingIsCheck.empty()) {
+        e.postponed = true;
+        m_waitingCheck = e;
+        // Pressing again while waiting asks for the same check once.
+        if (m_waitingIsCheck.empty() || !m_waitingIsCheck.back()) m_waitingIsCheck.push_back(true);
+        if (!m_waiter) m_waiter = startRoutine(carryOutWhenResting());
+        return;
+    }
+    runCheck(e);
+}
+
+void MainManager::runCheck(CheckEvent& e) {
     activityData->isChecked = true;
     activityData->attempts += 1;
     OnCheck(e);
@@ -46,6 +63,36 @@ void MainManager::SetCheck(CheckEvent& e) {
 
 void MainManager::SetRestart(RestartEvent& e) {
     if (!activityData) return rt::logError(name(), ": no activity data; the restart is ignored");
+    if (isMoving() || !m_waitingIsCheck.empty()) {
+        e.postponed = true;
+        m_waitingRestart = e;
+        if (m_waitingIsCheck.empty() || m_waitingIsCheck.back()) m_waitingIsCheck.push_back(false);
+        if (!m_waiter) m_waiter = startRoutine(carryOutWhenResting());
+        return;
+    }
+    runRestart(e);
+}
+
+rt::Routine MainManager::carryOutWhenResting() {
+    while (!m_waitingIsCheck.empty()) {
+        co_await rt::until([this] { return !isMoving(); });
+        if (m_waitingIsCheck.empty()) break;
+        bool check = m_waitingIsCheck.front();
+        m_waitingIsCheck.erase(m_waitingIsCheck.begin());
+        auto& bus = EventManager::Instance();
+        // The strip left the knobs alone when the request was put off: they follow it now.
+        if (check) {
+            runCheck(m_waitingCheck);
+            bus.Dispatch(ColorKnobEvent{});
+        } else {
+            runRestart(m_waitingRestart);
+            bus.Dispatch(ResetKnobEvent{});
+        }
+    }
+    m_waiter = {};
+}
+
+void MainManager::runRestart(RestartEvent& e) {
     activityData->isChecked = false;
     OnRestart(e);
     nextActivityEvent.isEnabled = false;

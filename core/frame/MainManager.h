@@ -11,6 +11,7 @@
 #include "core/frame/FrameEvents.h"
 #include "runtime/scene/Component.h"
 #include "runtime/scene/Object.h"
+#include "runtime/scene/Routine.h"
 
 namespace rt {
 class Button;
@@ -48,6 +49,10 @@ protected:
     virtual void OnRestart(RestartEvent& e) = 0;
     /// Runs before the first frame; engines that restore state override it and call both steps after.
     virtual void setUp();
+    /// True while the engine's items are still on their way (flying, growing, gliding home). A check or
+    /// restart asked for meanwhile is not dropped: the frame and the engine carry it out together once
+    /// the board rests. Hover and colour fades are not movement.
+    virtual bool isMoving() const { return false; }
 
     void onStart() override { setUp(); }
     void onActivated() override;
@@ -55,4 +60,13 @@ protected:
 
 private:
     void onScoreRequest(ScoreRequestEvent& e);
+    void runCheck(CheckEvent& e);
+    void runRestart(RestartEvent& e);
+    rt::Routine carryOutWhenResting();
+
+    // Requests waiting for the board to rest, in the order they were made.
+    std::vector<bool> m_waitingIsCheck;
+    CheckEvent m_waitingCheck;
+    RestartEvent m_waitingRestart;
+    rt::RoutineHandle m_waiter;
 };

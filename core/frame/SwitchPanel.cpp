@@ -6,6 +6,7 @@
 #include "runtime/scene/Instantiate.h"
 #include "runtime/scene/Runtime.h"
 #include "runtime/scene/Tween.h"
+#include "runtime/ui/CanvasGroup.h"
 #include "runtime/ui/Graphic.h"
 #include "runtime/ui/Image.h"
 #include "runtime/ui/Layout.h"
@@ -35,10 +36,23 @@ void SwitchPanel::onDeactivated() {
 }
 
 void SwitchPanel::onStart() {
+    showOnlyWhenPaging();
     // A board of one screen hands over no pages: its arrows would look clickable and do nothing.
     if (!ObjectsToSwitch.empty()) return;
     if (rt::Button* b = previousButton.get()) b->setInteractable(false);
     if (rt::Button* b = nextButton.get()) b->setInteractable(false);
+}
+
+void SwitchPanel::showOnlyWhenPaging() {
+    // Fewer than two pages leave nothing to page: the pager keeps out of sight and out of reach, but its
+    // node stays active so that an engine handing over its pages later still finds it.
+    bool paging = ObjectsToSwitch.size() > 1;
+    auto* group = get<rt::CanvasGroup>();
+    if (!group && paging) return;
+    if (!group) group = &node().add<rt::CanvasGroup>();
+    group->setAlpha(paging ? 1.0f : 0.0f);
+    group->blocksRaycasts = paging;
+    group->interactable = paging;
 }
 
 int SwitchPanel::indexOf(const std::vector<rt::Ref<rt::Node>>& list, const rt::Node* n) const {
@@ -88,6 +102,7 @@ void SwitchPanel::Init() {
     }
     Switch(*ObjectsToSwitch.front());
     if (rt::Node* row = node().child(2)) rt::rebuildLayoutImmediate(*row);
+    showOnlyWhenPaging();
 }
 
 void SwitchPanel::Switch(rt::Node& page) {

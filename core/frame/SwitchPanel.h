@@ -61,6 +61,7 @@ protected:
 private:
     int indexOf(const std::vector<rt::Ref<rt::Node>>& list, const rt::Node* n) const;
     void clearKnobs();
+    void showOnlyWhenPaging();
     std::vector<rt::Vec3> m_normalScale; // each page's scale when handed over
     rt::ListenerId m_nextId = 0;
     rt::ListenerId m_previousId = 0;

@@ -36,6 +36,13 @@ void LessonSetup::onCreated() {
     try {
         LessonData stored;
         storage.LoadData(key, stored);
+        // Entries the book gained since the record was made join it, so they too can be completed.
+        bool grown = false;
+        for (const ActivityData& a : lessonData.data)
+            if (std::none_of(stored.data.begin(), stored.data.end(),
+                             [&](const ActivityData& s) { return s.sceneID == a.sceneID; }))
+                stored.data.push_back(a), grown = true;
+        if (grown) saves->Save(key, stored);
     } catch (const StorageError& e) {
         rt::logError("the record of lesson ", lessonID, " cannot be read (", e.what(), "); it starts afresh");
         saves->Save(key, lessonData);

@@ -19,7 +19,8 @@ public:
     UnpackJob& operator=(const UnpackJob&) = delete;
 
     /// Begins unpacking. A job runs one unpack at a time; a finished job may be started again.
-    void start(std::filesystem::path archive, std::filesystem::path destDir, UnpackLimits limits = {});
+    void start(std::filesystem::path archive, std::filesystem::path destDir, UnpackLimits limits = {},
+               CheckFn check = {});
     /// Asks the running unpack to stop; it then finishes as a failure that left nothing behind.
     void cancel();
 

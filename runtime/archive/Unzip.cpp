@@ -137,15 +137,6 @@ Result<Plan> makePlan(zip_t* za, const fs::path& archive, uint64_t archiveBytes,
         return fail(
             concat(archive.string(), ": ", count, " entries, more than the limit of ", limits.maxEntries));
 
-    auto raw = readRawEntryNames(archive);
-    if (!raw) return fail(raw.error());
-    if (raw->size() != uint64_t(count))
-        return fail(concat(archive.string(), ": inconsistent central directory (", raw->size(), " names for ",
-                           count, " entries)"));
-    for (const std::string& name : *raw)
-        if (name.find('\0') != std::string::npos)
-            return refuse(name.substr(0, name.find('\0')), "NUL byte in name");
-
     Plan plan;
     std::unordered_set<std::string> seenFiles;
     for (zip_uint64_t i = 0; i < zip_uint64_t(count); ++i) {
@@ -416,7 +407,7 @@ int threadsFor(const Plan& plan, const UnpackLimits& limits) {
 } // namespace
 
 Result<UnpackStats> unpackZip(const fs::path& archive, const fs::path& destDir, const UnpackLimits& limits,
-                              ProgressFn progress) {
+                              ProgressFn progress, CheckFn check) {
     std::error_code ec;
     bool madeDestDir = false;
     fs::path staging;
@@ -429,10 +420,13 @@ Result<UnpackStats> unpackZip(const fs::path& archive, const fs::path& destDir, 
 
     uint64_t archiveBytes = fs::file_size(archive, ec);
     if (ec) return failed(concat(archive.string(), ": ", ec.message()));
-    auto za = openArchive(archive);
-    if (!za) return failed(za.error());
-    auto plan = makePlan(za->get(), archive, archiveBytes, limits);
-    za->reset();
+    // The plan is made on a handle that passed the consistency and name checks; the workers' own
+    // handles read the same file after it.
+    auto checked = openCheckedZip(archive);
+    if (!checked) return failed(concat(archive.string(), ": ", checked.error()));
+    ZipHandle za(*checked);
+    auto plan = makePlan(za.get(), archive, archiveBytes, limits);
+    za.reset();
     if (!plan) return failed(plan.error());
 
     if (!fs::is_directory(destDir, ec)) {
@@ -446,6 +440,11 @@ Result<UnpackStats> unpackZip(const fs::path& archive, const fs::path& destDir, 
     if (::mkdir(root.c_str(), 0755) != 0)
         return failed(concat("cannot create ", quoted(root), ": ", std::strerror(errno)));
     if (auto r = makeFolders(root, *plan); !r) return failed(r.error());
+
+    // The first report comes before any worker writes a byte, so a caller can stop the unpack before it
+    // began.
+    if (progress && !progress(0, plan->claimedBytes))
+        return failed(concat(archive.string(), ": unpacking cancelled"));
 
     Shared shared{archive, root, *plan, limits, archiveBytes};
     const int threads = threadsFor(*plan, limits);
@@ -474,7 +473,6 @@ Result<UnpackStats> unpackZip(const fs::path& archive, const fs::path& destDir, 
                 shared.stop = true;
             }
         };
-        report();
         while (shared.running > 0) {
             shared.finished.wait_for(lock, std::chrono::milliseconds(20));
             report();
@@ -487,6 +485,9 @@ Result<UnpackStats> unpackZip(const fs::path& archive, const fs::path& destDir, 
 
     if (limits.syncToDisk) {
         if (auto r = syncFileSystem(root); !r) return failed(r.error());
+    }
+    if (check) {
+        if (auto r = check(root); !r) return failed(concat(archive.string(), ": ", r.error()));
     }
     bool keep = false;
     if (auto r = install(root, staging / "old", destDir, archive, keep); !r) {
@@ -505,6 +506,34 @@ Result<UnpackStats> unpackZip(const fs::path& archive, const fs::path& destDir, 
     logInfo("unpacked ", archive.filename().string(), " (", stats.files, " files, ", stats.bytesWritten,
             " bytes) into ", destDir.string());
     return stats;
+}
+
+int sweepStagingFolders(const fs::path& destDir) {
+    std::error_code ec;
+    std::vector<fs::path> stale;
+    for (fs::directory_iterator it(destDir, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename().string().starts_with(".unpack-") && it->is_directory(ec))
+            stale.push_back(it->path());
+    int removed = 0;
+    for (const fs::path& staging : stale) {
+        // A failed undo may have left the only copy of an older install aside: it goes back first.
+        const fs::path aside = staging / "old";
+        for (fs::directory_iterator it(aside, ec), end; !ec && it != end; it.increment(ec)) {
+            const fs::path target = destDir / it->path().filename();
+            std::error_code e;
+            if (!fs::exists(fs::symlink_status(target, e))) fs::rename(it->path(), target, e);
+        }
+        ec.clear();
+        fs::remove_all(staging, ec);
+        if (ec)
+            logWarning("cannot remove ", quoted(staging), ": ", ec.message());
+        else
+            ++removed;
+    }
+    if (removed)
+        logInfo("removed ", removed, " temporary folder(s) left by an interrupted unpack in ",
+                destDir.string());
+    return removed;
 }
 
 } // namespace rt::archive

@@ -41,6 +41,9 @@ struct UnpackStats {
 /// Called on the calling thread every few milliseconds with the bytes written so far and the total the
 /// archive claims. Returning false cancels the unpack, which then fails and cleans up.
 using ProgressFn = std::function<bool(uint64_t bytesDone, uint64_t bytesTotal)>;
+/// Looks at the unpacked entries (in their temporary folder, laid out as they will be installed) before
+/// they replace anything; an error keeps whatever is installed and fails the unpack with that reason.
+using CheckFn = std::function<Result<void>(const std::filesystem::path& unpackedRoot)>;
 
 /// Unpacks the whole archive into destDir (created when missing). Refused, with nothing written outside
 /// a temporary folder that is removed again: absolute names, ".." segments, back-slashes, NUL bytes,
@@ -49,6 +52,11 @@ using ProgressFn = std::function<bool(uint64_t bytesDone, uint64_t bytesTotal)>;
 /// says. An existing top-level item of the same name (an older install) is replaced. A failure is also
 /// logged, as one line.
 Result<UnpackStats> unpackZip(const std::filesystem::path& archive, const std::filesystem::path& destDir,
-                              const UnpackLimits& limits = {}, ProgressFn progress = {});
+                              const UnpackLimits& limits = {}, ProgressFn progress = {}, CheckFn check = {});
+
+/// Removes the temporary folders (".unpack-*") that unpacks into destDir left when their process ended
+/// midway. Only while no unpack into destDir runs (the caller holds the data folder's lock). An older
+/// install parked in one goes back to its place when that place is empty. Returns how many went.
+int sweepStagingFolders(const std::filesystem::path& destDir);
 
 } // namespace rt::archive

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <string_view>
+#include <unordered_set>
+
+#include <zip.h>
 
 #include "runtime/base/Log.h"
 
@@ -14,6 +18,7 @@ constexpr uint32_t EndSignature = 0x06054b50;
 constexpr uint32_t Zip64LocatorSignature = 0x07064b50;
 constexpr uint32_t Zip64EndSignature = 0x06064b50;
 constexpr uint32_t EntrySignature = 0x02014b50;
+constexpr uint32_t LocalSignature = 0x04034b50;
 constexpr size_t EndSize = 22;
 constexpr size_t MaxCommentSize = 0xffff;
 
@@ -35,9 +40,14 @@ const unsigned char* bytes(const std::string& s, size_t at = 0) {
     return reinterpret_cast<const unsigned char*>(s.data()) + at;
 }
 
-} // namespace
+struct CentralEntry {
+    uint32_t flags = 0, method = 0, crc = 0;
+    uint64_t localOffset = 0;
+};
 
-Result<std::vector<std::string>> readRawEntryNames(const std::filesystem::path& archive) {
+// The names of the central directory and, when asked, what each record says of its local header.
+Result<std::vector<std::string>> readDirectory(const std::filesystem::path& archive,
+                                               std::vector<CentralEntry>* entries) {
     std::error_code ec;
     uint64_t fileSize = std::filesystem::file_size(archive, ec);
     if (ec) return fail(concat(archive.string(), ": ", ec.message()));
@@ -84,6 +94,7 @@ Result<std::vector<std::string>> readRawEntryNames(const std::filesystem::path& 
     if (!readAt(in, dirOffset, dir, size_t(dirSize))) return broken("cannot read the central directory");
     std::vector<std::string> names;
     names.reserve(size_t(count));
+    if (entries) entries->clear();
     size_t at = 0;
     for (uint64_t i = 0; i < count; ++i) {
         if (dir.size() - at < 46 || readLe(bytes(dir, at), 4) != EntrySignature)
@@ -94,9 +105,89 @@ Result<std::vector<std::string>> readRawEntryNames(const std::filesystem::path& 
         size_t recordSize = 46 + nameLength + extraLength + commentLength;
         if (dir.size() - at < recordSize) return broken("central directory entry unreadable");
         names.emplace_back(dir.data() + at + 46, nameLength);
+        if (entries) {
+            const unsigned char* r = bytes(dir, at);
+            CentralEntry e{uint32_t(readLe(r + 8, 2)), uint32_t(readLe(r + 10, 2)),
+                           uint32_t(readLe(r + 16, 4)), readLe(r + 42, 4)};
+            if (e.localOffset == 0xffffffff) {
+                // The zip64 extra field holds, in this order, only the values the record left at all ones.
+                bool bigSize = readLe(r + 24, 4) == 0xffffffff, bigPacked = readLe(r + 20, 4) == 0xffffffff;
+                const unsigned char* extra = r + 46 + nameLength;
+                for (size_t x = 0; x + 4 <= extraLength;) {
+                    uint64_t id = readLe(extra + x, 2), size = readLe(extra + x + 2, 2);
+                    if (x + 4 + size > extraLength) break;
+                    size_t skip = 8 * (size_t(bigSize) + size_t(bigPacked));
+                    if (id == 1 && size >= skip + 8) e.localOffset = readLe(extra + x + 4 + skip, 8);
+                    x += 4 + size_t(size);
+                }
+            }
+            entries->push_back(e);
+        }
         at += recordSize;
     }
     return names;
+}
+
+} // namespace
+
+Result<std::vector<std::string>> readRawEntryNames(const std::filesystem::path& archive) {
+    return readDirectory(archive, nullptr);
+}
+
+Result<zip*> openCheckedZip(const std::filesystem::path& archive) {
+    // Every local header (what a streaming reader sees) must agree with the directory: its signature,
+    // name, method and checksum. libzip's own check refuses sound zip64 archives of other packers.
+    std::vector<CentralEntry> entries;
+    auto raw = readDirectory(archive, &entries);
+    if (!raw) {
+        if (raw.error().find("not a zip archive") != std::string::npos)
+            return fail("not a zip archive (or cut short)");
+        return fail(raw.error());
+    }
+    std::unordered_set<std::string_view> seen;
+    {
+        std::ifstream in(archive, std::ios::binary);
+        std::string local;
+        for (size_t i = 0; i < raw->size(); ++i) {
+            const std::string& name = (*raw)[i];
+            // libzip shows a NUL inside a name as a space; only the stored bytes tell.
+            if (name.find('\0') != std::string::npos)
+                return fail(
+                    concat("entry '", name.substr(0, name.find('\0')), "' refused: NUL byte in name"));
+            if (!seen.insert(name).second) return fail(concat("entry '", name, "' refused: appears twice"));
+            const CentralEntry& e = entries[i];
+            auto contradicts = [&](const char* what) {
+                return fail(concat("entry '", name, "': its local header contradicts the central directory (",
+                                   what, ")"));
+            };
+            if (!readAt(in, e.localOffset, local, 30 + name.size())) return contradicts("missing");
+            const unsigned char* h = bytes(local);
+            if (readLe(h, 4) != LocalSignature) return contradicts("signature");
+            if (readLe(h + 26, 2) != name.size() || local.compare(30, name.size(), name) != 0)
+                return contradicts("name");
+            if (readLe(h + 8, 2) != e.method) return contradicts("method");
+            // With a data descriptor the local checksum may be left zero.
+            uint32_t crc = uint32_t(readLe(h + 14, 4));
+            if (crc != e.crc && !((e.flags & 8) && crc == 0)) return contradicts("checksum");
+        }
+    }
+    int code = 0;
+    zip_t* za = zip_open(archive.c_str(), ZIP_RDONLY, &code);
+    if (!za) {
+        if (code == ZIP_ER_NOZIP) return fail("not a zip archive (or cut short)");
+        zip_error_t error;
+        zip_error_init_with_code(&error, code);
+        std::string message = zip_error_strerror(&error);
+        zip_error_fini(&error);
+        return fail(message);
+    }
+    zip_int64_t count = zip_get_num_entries(za, 0);
+    if (count < 0 || raw->size() != uint64_t(count)) {
+        zip_discard(za);
+        return fail(
+            concat("inconsistent central directory (", raw->size(), " names for ", count, " entries)"));
+    }
+    return za;
 }
 
 } // namespace rt::archive

@@ -731,10 +731,41 @@ std::string toJsonText(const T& value) {
     return toJsonText(value, w);
 }
 
-/// Parses JSON text; a syntax error carries nlohmann's message.
+/// Deeper documents are refused by parseJson. Copying, comparing and writing a Json recurse once per
+/// level, so a hostile `[[[[...` of a few hundred kilobytes would otherwise exhaust the stack; our own
+/// documents stay below 30 levels.
+inline constexpr int kMaxJsonDepth = 512;
+
+namespace detail {
+// nlohmann's own DOM builder, stopped at the first level past the limit (the parse then ends at once).
+class DepthLimitedSax : public nlohmann::detail::json_sax_dom_parser<Json> {
+public:
+    explicit DepthLimitedSax(Json& out) : json_sax_dom_parser(out, true) {}
+    bool tooDeep() const { return m_tooDeep; }
+    bool start_object(std::size_t n) { return enter() && json_sax_dom_parser::start_object(n); }
+    bool start_array(std::size_t n) { return enter() && json_sax_dom_parser::start_array(n); }
+    bool end_object() { return --m_depth, json_sax_dom_parser::end_object(); }
+    bool end_array() { return --m_depth, json_sax_dom_parser::end_array(); }
+
+private:
+    bool enter() { return !(m_tooDeep = ++m_depth > kMaxJsonDepth); }
+    int m_depth = 0;
+    bool m_tooDeep = false;
+};
+} // namespace detail
+
+/// Parses JSON text; a syntax error carries nlohmann's message, a document nested deeper than
+/// kMaxJsonDepth is refused.
 inline Result<Json> parseJson(std::string_view text) {
     try {
-        return Json::parse(text);
+        Json out;
+        detail::DepthLimitedSax sax(out);
+        if (!Json::sax_parse(text, &sax)) {
+            if (sax.tooDeep())
+                return fail("nested deeper than " + std::to_string(kMaxJsonDepth) + " levels (refused)");
+            return fail("not valid JSON");
+        }
+        return out;
     } catch (const Json::exception& e) { // parse_error, and out_of_range for a number like 1e999
         return fail(e.what());
     }

@@ -1,5 +1,9 @@
 #include "runtime/base/Utf8.h"
 
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
 namespace rt::utf8 {
 
 char32_t decode(std::string_view s, size_t& pos) {
@@ -66,31 +70,20 @@ void append(std::string& out, char32_t cp) {
     }
 }
 
-namespace {
-// Greek letters with tonos or dialytika, which sit apart from the plain alphabet.
-constexpr std::pair<char32_t, char32_t> kGreekAccented[] = {
-    {U'ά', U'Ά'}, {U'έ', U'Έ'}, {U'ή', U'Ή'}, {U'ί', U'Ί'}, {U'ό', U'Ό'},
-    {U'ύ', U'Ύ'}, {U'ώ', U'Ώ'}, {U'ϊ', U'Ϊ'}, {U'ϋ', U'Ϋ'},
-};
-} // namespace
-
 char32_t toUpper(char32_t c) {
-    if (c >= U'a' && c <= U'z') return c - 32;
-    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 32;
-    if (c == U'ς') return U'Σ';
-    if (c >= U'α' && c <= U'ω') return c - 32;
-    for (auto [lower, upper] : kGreekAccented)
-        if (c == lower) return upper;
-    return c;
+    return char32_t(u_toupper(UChar32(c)));
 }
 
 char32_t toLower(char32_t c) {
-    if (c >= U'A' && c <= U'Z') return c + 32;
-    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
-    if (c >= U'Α' && c <= U'Ω' && c != 0x3A2) return c + 32;
-    for (auto [lower, upper] : kGreekAccented)
-        if (c == upper) return lower;
-    return c;
+    return char32_t(u_tolower(UChar32(c)));
+}
+
+std::string upper(std::string_view text) {
+    icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size())));
+    u.toUpper(icu::Locale::getRoot());
+    std::string out;
+    u.toUTF8String(out);
+    return out;
 }
 
 size_t length(std::string_view s) {

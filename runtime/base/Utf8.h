@@ -1,5 +1,5 @@
 #pragma once
-// UTF-8 code points: decoding, encoding and the simple case mapping of Latin and Greek letters.
+// UTF-8 code points: decoding, encoding, and case mapping (ICU's, the same in every language).
 
 #include <cstddef>
 #include <cstdint>
@@ -14,9 +14,11 @@ constexpr char32_t kReplacement = 0xFFFD;
 /// surrogates) decode as U+FFFD one byte at a time, so every byte belongs to exactly one character.
 char32_t decode(std::string_view s, size_t& pos);
 void append(std::string& out, char32_t cp);
-/// Upper and lower case of one code point (ASCII, Latin-1, Greek with its accented letters).
+/// Upper and lower case of one code point (the simple mapping: "ς" gives "Σ", "ά" gives "Ά").
 char32_t toUpper(char32_t cp);
 char32_t toLower(char32_t cp);
+/// Full upper case of a text: "σας" gives "ΣΑΣ", "straße" gives "STRASSE". Malformed bytes become U+FFFD.
+std::string upper(std::string_view text);
 /// Number of code points.
 size_t length(std::string_view s);
 

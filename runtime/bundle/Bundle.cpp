@@ -5,10 +5,13 @@
 #include <atomic>
 #include <list>
 #include <mutex>
+#include <optional>
 #include <thread>
 
+#include "runtime/archive/ZipDirectory.h"
 #include "runtime/base/Log.h"
 #include "runtime/bundle/AssetTypes.h"
+#include "runtime/render/PictureDecoding.h"
 #include "runtime/scene/Instantiate.h"
 #include "runtime/scene/SceneDocument.h"
 #include "runtime/ui/Sprite.h"
@@ -18,14 +21,6 @@ namespace rt {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string zipErrorText(int code) {
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    std::string text = zip_error_strerror(&error);
-    zip_error_fini(&error);
-    return text;
-}
 
 // Past this size an entry must not unpack to more than this many bytes per packed byte: an honest
 // picture or sound never does, a zip bomb always does.
@@ -44,6 +39,15 @@ struct Bundle::Archive {
 
     bool has(std::string_view entry) const {
         return zip_name_locate(zip, std::string(entry).c_str(), 0) >= 0;
+    }
+
+    /// The entry's size unpacked, or nothing when it is not there.
+    std::optional<std::uint64_t> sizeOf(std::string_view entry) const {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat(zip, std::string(entry).c_str(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+            return std::nullopt;
+        return st.size;
     }
 
     /// The entry's bytes, or why not (no file name in the message).
@@ -85,13 +89,11 @@ Result<std::shared_ptr<Bundle>> Bundle::open(const fs::path& file) {
     if (ec || !fs::exists(status)) return broken("no such file");
     if (fs::is_directory(status)) return broken("a folder, not a bundle file");
 
+    // The unpacker's rule: local headers that agree with the directory, no name twice, no NUL in a name.
+    auto checked = archive::openCheckedZip(file);
+    if (!checked) return broken(checked.error());
     auto archive = std::make_unique<Archive>();
-    int code = 0;
-    archive->zip = zip_open(path.c_str(), ZIP_RDONLY, &code);
-    if (!archive->zip) {
-        if (code == ZIP_ER_NOZIP) return broken("not a zip archive (or cut short)");
-        return broken("cannot open: " + zipErrorText(code));
-    }
+    archive->zip = *checked;
     if (!archive->has(BundleManifest::kEntry)) return broken("no manifest.json");
     auto bytes = archive->read(BundleManifest::kEntry);
     if (!bytes) return broken(bytes.error());
@@ -214,14 +216,26 @@ private:
     size_t m_bytes = 0;
 };
 
-void collectPictures(const Json& j, std::vector<std::string>& out) {
-    if (j.is_string()) {
-        const std::string& s = j.get_ref<const std::string&>();
-        if (s.size() > 4 && s.ends_with(".png") && std::find(out.begin(), out.end(), s) == out.end())
-            out.push_back(s);
-    } else if (j.is_structured()) {
-        for (auto& v : j)
-            collectPictures(v, out);
+// Encoded picture bytes that picture workers of every bundle may hold at once.
+DecodeBudget& encodedPictureBudget() {
+    static DecodeBudget budget(std::size_t(64) << 20);
+    return budget;
+}
+
+// Every ".png" string of the document, walked with a list of its own rather than the call stack.
+void collectPictures(const Json& document, std::vector<std::string>& out) {
+    std::vector<const Json*> pending{&document};
+    while (!pending.empty()) {
+        const Json& j = *pending.back();
+        pending.pop_back();
+        if (j.is_string()) {
+            const std::string& s = j.get_ref<const std::string&>();
+            if (s.size() > 4 && s.ends_with(".png") && std::find(out.begin(), out.end(), s) == out.end())
+                out.push_back(s);
+        } else if (j.is_structured()) {
+            for (auto it = j.rbegin(); it != j.rend(); ++it) // in document order
+                pending.push_back(&*it);
+        }
     }
 }
 } // namespace
@@ -242,20 +256,39 @@ std::vector<std::shared_ptr<void>> Bundle::predecodePictures(const Json& documen
     }
     const AssetType* decoder = AssetTypes::instance().find(typeid(Sprite));
     if (paths.size() < 2 || !decoder) return kept;
-    std::vector<std::vector<std::uint8_t>> bytes(paths.size());
-    for (size_t i = 0; i < paths.size(); ++i)
-        if (auto b = m_archive->read(paths[i])) bytes[i] = std::move(*b);
+    // Each worker reads the picture it takes next (one at a time: the archive has one handle), so the
+    // encoded bytes held at once are those being decoded, not the whole screen's. Those bytes come from
+    // a budget of their own (an entry may be hundreds of megabytes, and there is a worker per core), the
+    // decoded pixels from the decoding budget; a worker takes the first before the second, never the
+    // other way round, so neither waits on the other for good.
+    std::mutex reading;
     std::vector<std::shared_ptr<void>> made(paths.size());
     std::atomic<size_t> next{0};
     auto work = [&] {
-        for (size_t i; (i = next++) < paths.size();)
-            if (!bytes[i].empty())
-                if (auto r = decoder->decode(std::move(bytes[i]), paths[i])) made[i] = std::move(*r);
+        for (size_t i; (i = next++) < paths.size();) {
+            std::optional<std::uint64_t> size;
+            {
+                std::lock_guard lock(reading);
+                size = m_archive->sizeOf(paths[i]);
+            }
+            if (!size || *size > kMaxEntryBytes) continue; // left to the normal read, which says why
+            auto held = encodedPictureBudget().acquire(size_t(*size));
+            std::vector<std::uint8_t> bytes;
+            {
+                std::lock_guard lock(reading);
+                if (auto b = m_archive->read(paths[i])) bytes = std::move(*b);
+            }
+            if (!bytes.empty())
+                if (auto r = decoder->decode(std::move(bytes), paths[i])) made[i] = std::move(*r);
+        }
     };
     const size_t workers = std::min<size_t>(paths.size(), std::max(1u, std::thread::hardware_concurrency()));
     std::vector<std::thread> pool;
     for (size_t w = 1; w < workers; ++w)
-        pool.emplace_back(work);
+        pool.emplace_back([&] {
+            work();
+            endDecoderThread();
+        });
     work();
     for (auto& t : pool)
         t.join();
@@ -291,10 +324,9 @@ Result<std::unique_ptr<Scene>> Bundle::loadScene(std::string_view name) {
     auto json = parseJson(*text);
     if (!json) return failed(it->second + ": " + json.error());
     if (!json->is_object()) return failed(it->second + ": a scene document must be a JSON object");
-    // The manifest's name is the one screens are switched by.
-    (*json)["name"] = it->first;
     auto pictures = predecodePictures(*json); // held until the scene holds them itself
-    auto scene = readScene(*json, label, this);
+    // The manifest's name is the one screens are switched by.
+    auto scene = readScene(*json, label, this, it->first);
     if (!scene) {
         logWarning("bundle ", scene.error());
         return fail(scene.error());
@@ -314,7 +346,8 @@ Result<std::unique_ptr<Node>> Bundle::loadObject(std::string_view name) {
     // Read as the one template of a scene document: templates are detached and never live.
     Json document = Json::object();
     document["name"] = it->first;
-    document["templates"] = Json::array({std::move(*json)});
+    document["templates"] = Json::array();
+    document["templates"].push_back(std::move(*json)); // moved: a list built from braces would copy it
     auto scene = readScene(document, m_path + ":" + it->second, this);
     if (!scene) {
         logWarning("bundle ", scene.error());

@@ -50,4 +50,12 @@ void pollDefaultClientEachFrame(Runtime& runtime) {
     });
 }
 
+bool serviceDefaultClient(int maxMs) {
+    auto& client = shared();
+    if (!client || client->activeCount() == 0) return false;
+    client->waitForActivity(maxMs);
+    client->poll();
+    return true;
+}
+
 } // namespace rt::net

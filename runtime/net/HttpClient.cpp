@@ -326,7 +326,7 @@ std::shared_ptr<HttpRequest> HttpClient::send(HttpRequestOptions options) {
     auto fields = std::move(options.formFields);
     auto request = std::make_shared<HttpRequest>(HttpRequest::Key{}, std::move(options));
     auto refuse = [&](std::string why) {
-        logWarning("HTTP request to ", request->m_url, " not sent: ", why);
+        logWarning("HTTP request to ", clipForLog(request->m_url), " not sent: ", clipForLog(why));
         request->m_error = std::move(why);
         request->m_done = true;
         m_impl->failedAtSend.push_back(request);
@@ -520,6 +520,14 @@ Result<BlockingAnswer> blockingGet(const std::string& url, double timeoutSeconds
     answer.status = int(status);
     answer.body = std::move(sink.body);
     return answer;
+}
+
+std::string clipForLog(std::string_view text, size_t maxChars) {
+    std::string out(text.substr(0, maxChars));
+    for (char& c : out)
+        if ((unsigned char)c < ' ' || c == 0x7f) c = '?';
+    if (text.size() > maxChars) out += "... (" + std::to_string(text.size()) + " bytes)";
+    return out;
 }
 
 std::string urlEncode(std::string_view text) {

@@ -56,6 +56,10 @@ struct BlockingAnswer {
 Result<BlockingAnswer> blockingGet(const std::string& url, double timeoutSeconds = 3.0,
                                    size_t maxBodyBytes = 80, const HttpSettings& settings = {});
 
+/// Outside text (a server's body, a header, an address) made fit for one log line: control characters
+/// shown as '?', and cut to `maxChars` with the full length said.
+std::string clipForLog(std::string_view text, size_t maxChars = 300);
+
 /// URL-encodes one form value or query value (RFC 3986 unreserved characters stay as they are).
 std::string urlEncode(std::string_view text);
 

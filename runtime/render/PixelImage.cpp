@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/render/PictureDecoding.h"
+
 namespace rt {
 
 PixelImage::Pixel PixelImage::at(int x, int yUp) const {
@@ -16,6 +18,7 @@ PixelImage::Pixel PixelImage::at(int x, int yUp) const {
 }
 
 Result<PixelImage> loadPng(const std::string& path) {
+    initPictureDecoders();
     SDL_Surface* loaded = IMG_Load(path.c_str());
     if (!loaded) return fail("cannot read " + path + ": " + IMG_GetError());
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
@@ -37,6 +40,7 @@ Result<void> savePng(const PixelImage& image, const std::string& path) {
         SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(image.rgba.data()), image.width,
                                            image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
     if (!s) return fail(std::string("cannot wrap pixels: ") + SDL_GetError());
+    initPictureDecoders();
     int rc = IMG_SavePNG(s, path.c_str());
     SDL_FreeSurface(s);
     if (rc != 0) return fail("cannot write " + path + ": " + IMG_GetError());

@@ -10,38 +10,52 @@
 
 #include "runtime/base/Log.h"
 #include "runtime/render/Backend.h"
+#include "runtime/render/PictureDecoding.h"
 
 namespace rt {
 
 namespace {
-
-// Pictures beyond this are refused as bad content rather than allocated.
-constexpr int kMaxSide = 8192;
 
 struct SurfaceDeleter {
     void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 };
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
-// Decodes to tightly packed RGBA rows, top row first.
+// Decodes to tightly packed RGBA rows, top row first. The header's size is checked before anything is
+// decoded, and the pixels in flight are taken from the decoding budget, so a small file that claims a
+// huge picture costs nothing and parallel decoders cannot add up to more than the budget.
 Result<std::vector<std::uint8_t>> decodeRgba(std::span<const std::uint8_t> bytes, int& width, int& height) {
     if (bytes.empty()) return fail("empty picture data");
+    auto size = readPictureSize(bytes);
+    if (!size) return fail("not a PNG, JPEG or WebP picture (or its header is cut short)");
+    if (size->width > kMaxPictureSide || size->height > kMaxPictureSide ||
+        std::int64_t(size->width) * size->height > kMaxPicturePixels)
+        return fail(concat("picture size ", size->width, "x", size->height, " is too large (at most ",
+                           kMaxPicturePixels, " pixels, ", kMaxPictureSide, " a side)"));
+    initPictureDecoders();
+    // The decoded surface and our copy of it; a conversion lives only between the two.
+    const std::size_t pixelBytes = std::size_t(size->width) * size->height * 4;
+    auto hold = DecodeBudget::pictures().acquire(2 * pixelBytes);
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
     if (!rw) return fail(std::string("cannot read picture data: ") + SDL_GetError());
     SurfacePtr decoded(IMG_Load_RW(rw, 1));
     if (!decoded) return fail(std::string("cannot decode picture: ") + IMG_GetError());
-    if (decoded->w <= 0 || decoded->h <= 0 || decoded->w > kMaxSide || decoded->h > kMaxSide)
-        return fail(concat("picture size ", decoded->w, "x", decoded->h, " is out of range"));
-    SurfacePtr rgba(SDL_ConvertSurfaceFormat(decoded.get(), SDL_PIXELFORMAT_RGBA32, 0));
-    if (!rgba) return fail(std::string("cannot convert picture: ") + SDL_GetError());
-    width = rgba->w;
-    height = rgba->h;
-    std::vector<std::uint8_t> out(std::size_t(width) * height * 4);
-    SDL_LockSurface(rgba.get());
+    if (decoded->w != size->width || decoded->h != size->height)
+        return fail(concat("picture decodes to ", decoded->w, "x", decoded->h, ", not the ", size->width, "x",
+                           size->height, " its header declares"));
+    if (decoded->format->format != SDL_PIXELFORMAT_RGBA32) {
+        decoded.reset(SDL_ConvertSurfaceFormat(decoded.get(), SDL_PIXELFORMAT_RGBA32, 0));
+        if (!decoded) return fail(std::string("cannot convert picture: ") + SDL_GetError());
+    }
+    width = decoded->w;
+    height = decoded->h;
+    std::vector<std::uint8_t> out(pixelBytes);
+    SDL_LockSurface(decoded.get());
     for (int y = 0; y < height; ++y)
         std::memcpy(out.data() + std::size_t(y) * width * 4,
-                    static_cast<const std::uint8_t*>(rgba->pixels) + y * rgba->pitch, std::size_t(width) * 4);
-    SDL_UnlockSurface(rgba.get());
+                    static_cast<const std::uint8_t*>(decoded->pixels) + y * decoded->pitch,
+                    std::size_t(width) * 4);
+    SDL_UnlockSurface(decoded.get());
     return out;
 }
 
@@ -93,6 +107,34 @@ std::shared_ptr<Texture> Texture::blank(int width, int height, std::string name)
     return t;
 }
 
+std::shared_ptr<Texture> Texture::yuv(int width, int height, std::string name) {
+    VERIFY(width > 0 && height > 0 && width % 2 == 0 && height % 2 == 0);
+    auto t = std::make_shared<Texture>(Token{}, width, height, std::move(name));
+    t->m_pixelSource = true;
+    t->m_yuv = true;
+    std::size_t luma = std::size_t(width) * height;
+    t->m_pixels.assign(luma + luma / 2, 128);
+    std::memset(t->m_pixels.data(), 16, luma); // video black
+    return t;
+}
+
+void Texture::updateYuv(const std::uint8_t* y, int yPitch, const std::uint8_t* u, int uPitch,
+                        const std::uint8_t* v, int vPitch) {
+    VERIFY(m_yuv);
+    const int w = m_width, h = m_height;
+    std::uint8_t* out = m_pixels.data();
+    auto plane = [&](const std::uint8_t* src, int pitch, int pw, int ph) {
+        for (int row = 0; row < ph; ++row)
+            std::memcpy(out + std::size_t(row) * pw, src + std::size_t(row) * pitch, std::size_t(pw));
+        out += std::size_t(pw) * ph;
+    };
+    plane(y, yPitch, w, h);
+    plane(u, uPitch, w / 2, h / 2);
+    plane(v, vPitch, w / 2, h / 2);
+    for (Upload& up : m_uploads)
+        up.dirty = {0, 0, w, h};
+}
+
 void Texture::keepAlphaOf(const std::uint8_t* rgba) {
     std::size_t n = std::size_t(m_width) * m_height;
     m_alpha.resize(n);
@@ -109,7 +151,7 @@ float Texture::alphaAt(float u, float v) const {
 }
 
 void Texture::updatePixels(int x, int y, int w, int h, const std::uint8_t* rgba, int pitch) {
-    VERIFY(m_pixelSource);
+    VERIFY(m_pixelSource && !m_yuv);
     VERIFY(x >= 0 && y >= 0 && w >= 0 && h >= 0 && x + w <= m_width && y + h <= m_height);
     for (int row = 0; row < h; ++row)
         std::memcpy(m_pixels.data() + (std::size_t(y + row) * m_width + x) * 4,
@@ -141,7 +183,12 @@ SDL_Texture* Texture::prepare(void* sdlRenderer, std::uint64_t rendererId) const
     std::erase_if(m_uploads, [](const Upload& u) { return !backend::rendererAlive(u.renderer); });
     for (Upload& u : m_uploads) {
         if (u.renderer != rendererId) continue;
-        if (!u.dirty.empty()) {
+        if (!u.dirty.empty() && m_yuv) {
+            const std::size_t luma = std::size_t(m_width) * m_height;
+            SDL_UpdateYUVTexture(u.texture, nullptr, m_pixels.data(), m_width, m_pixels.data() + luma,
+                                 m_width / 2, m_pixels.data() + luma + luma / 4, m_width / 2);
+            u.dirty = {};
+        } else if (!u.dirty.empty()) {
             const Dirty& d = u.dirty;
             SDL_Rect r{d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0};
             SDL_UpdateTexture(u.texture, &r, m_pixels.data() + (std::size_t(d.y0) * m_width + d.x0) * 4,
@@ -167,14 +214,22 @@ SDL_Texture* Texture::prepare(void* sdlRenderer, std::uint64_t rendererId) const
         pixels = decoded.data();
     }
     auto* renderer = static_cast<SDL_Renderer*>(sdlRenderer);
-    SDL_Texture* tex =
-        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, m_width, m_height);
+    SDL_Texture* tex = m_yuv ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_IYUV, SDL_TEXTUREACCESS_STREAMING,
+                                                 m_width, m_height)
+                             : SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                                 m_width, m_height);
     if (!tex) {
         logError("texture ", m_name, " (", m_width, "x", m_height, "): cannot upload: ", SDL_GetError());
         m_failedUpload = true;
         return nullptr;
     }
-    SDL_UpdateTexture(tex, nullptr, pixels, m_width * 4);
+    if (m_yuv) {
+        const std::size_t luma = std::size_t(m_width) * m_height;
+        SDL_UpdateYUVTexture(tex, nullptr, pixels, m_width, pixels + luma, m_width / 2,
+                             pixels + luma + luma / 4, m_width / 2);
+    } else {
+        SDL_UpdateTexture(tex, nullptr, pixels, m_width * 4);
+    }
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(tex,
                             m_filter == TextureFilter::Linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);

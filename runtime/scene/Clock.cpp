@@ -12,6 +12,10 @@ double Clock::realtime() const {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
 }
 
+double Clock::wallTime() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
+}
+
 void Clock::advance() {
     ++m_frame;
     if (m_mode == ClockMode::Virtual) {

@@ -19,6 +19,9 @@ public:
     double time() const { return m_time; }
     /// Wall-clock seconds since start, unaffected by the virtual step (equal to time() when virtual).
     double realtime() const;
+    /// Wall-clock seconds since start in every mode: what waits for another party (a server, a worker, a
+    /// process) are measured in, since a virtual frame costs no real time.
+    double wallTime() const;
     uint64_t frameCount() const { return m_frame; }
 
     float fixedDeltaTime() const { return m_fixedStep; }

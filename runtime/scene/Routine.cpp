@@ -17,7 +17,7 @@ void detail::WaitAwaiter::await_suspend(Routine::Handle h) {
     auto& rt = Runtime::current();
     RoutineWait w = std::move(wait);
     if (w.kind == WaitKind::Seconds) w.untilTime += rt.clock().time();
-    if (w.kind == WaitKind::SecondsRealtime) w.untilTime += rt.clock().realtime();
+    if (w.kind == WaitKind::SecondsRealtime) w.untilTime += rt.clock().wallTime();
     w.frame = rt.clock().frameCount();
     rt.routines().setWait(h, std::move(w));
 }
@@ -159,7 +159,7 @@ bool RoutineScheduler::ready(const Entry& e, bool endOfFrame) const {
     case WaitKind::Seconds:
         return !endOfFrame && m_clock.time() >= w.untilTime - 1e-9;
     case WaitKind::SecondsRealtime:
-        return !endOfFrame && m_clock.realtime() >= w.untilTime;
+        return !endOfFrame && m_clock.wallTime() >= w.untilTime;
     case WaitKind::Until:
         // Like every wait, it resumes on a later frame, even when the condition already holds.
         return !endOfFrame && m_clock.frameCount() > w.frame && w.predicate && w.predicate();

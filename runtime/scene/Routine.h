@@ -9,7 +9,9 @@
 //   startRoutine(fadeIn());
 //
 // Waits: nextFrame(), seconds(s), secondsRealtime(s), until(pred), endOfFrame(), waitFor(op) for any
-// object with isDone(), and another Routine or a RoutineHandle.
+// object with isDone(), and another Routine or a RoutineHandle. seconds() follows the runtime clock
+// (virtual in headless runs); secondsRealtime() waits wall-clock seconds in every mode, for pauses that
+// give another party (a server, a worker) its time.
 //
 // Await a routine call directly, never through `?:` (`co_await (a ? f() : g())`): g++ 12 then keeps
 // a copy of the routine that still owns it, and the routine is destroyed twice.

@@ -101,6 +101,8 @@ void Runtime::performLoad(PendingLoad& load) {
     makeLive(*s);
     load.op->m_scene = s;
     load.op->m_done = true;
+    std::erase_if(m_loaded, [](const std::weak_ptr<SceneOperation>& w) { return w.expired(); });
+    m_loaded.push_back(load.op);
     markDirty();
 }
 
@@ -126,6 +128,8 @@ void Runtime::unloadNow(Scene& scene) {
         m_scenes.erase(it);
     }
     if (m_active == &scene) m_active = m_scenes.empty() ? nullptr : m_scenes.back().get();
+    for (auto& w : m_loaded)
+        if (auto op = w.lock(); op && op->m_scene == &scene) op->m_scene = nullptr;
     logDebug("scene ", scene.name(), " unloaded");
     markDirty();
 }

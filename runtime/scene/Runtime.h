@@ -28,7 +28,8 @@ enum class LoadMode {
 
 enum class FramePhase { Input, Layout, Render, AfterFrame };
 
-/// A scene load or unload in progress; done once the scene is live (or gone).
+/// A scene load or unload in progress; done once the scene is live (or gone). The loaded scene reads as
+/// null again once it is unloaded (a later replacing load may take it before its loader looks).
 class SceneOperation {
 public:
     bool isDone() const { return m_done; }
@@ -153,6 +154,7 @@ private:
     std::vector<Ref<Node>> m_destroyNodes;
     std::vector<Ref<Component>> m_destroyComponents;
     std::vector<PendingLoad> m_loads;
+    std::vector<std::weak_ptr<SceneOperation>> m_loaded; // finished loads whose scene may still go
     std::vector<HookEntry> m_hooks;
     int m_nextHook = 1;
     double m_fixedAccumulator = 0;

@@ -23,10 +23,10 @@ public:
         m_ctx.document = std::string(name);
     }
 
-    Result<std::unique_ptr<Scene>> read(const Json& doc) {
+    Result<std::unique_ptr<Scene>> read(const Json& doc, std::string_view givenName) {
         if (!doc.is_object()) return fail(m_name + ": a scene document must be a JSON object");
-        std::string sceneName = m_name;
-        if (auto it = doc.find("name"); it != doc.end()) {
+        std::string sceneName = givenName.empty() ? m_name : std::string(givenName);
+        if (auto it = doc.find("name"); it != doc.end() && givenName.empty()) {
             if (!it->is_string()) return fail(m_name + ": \"name\" must be a string");
             sceneName = it->get<std::string>();
         }
@@ -225,8 +225,8 @@ Json writeNode(const Node& n, SceneWriteContext& ctx) {
 } // namespace
 
 Result<std::unique_ptr<Scene>> readScene(const Json& document, std::string_view documentName,
-                                         AssetSource* assets) {
-    return DocumentReader(documentName, assets).read(document);
+                                         AssetSource* assets, std::string_view sceneName) {
+    return DocumentReader(documentName, assets).read(document, sceneName);
 }
 
 Result<std::unique_ptr<Scene>> readSceneText(std::string_view text, std::string_view documentName,

@@ -25,9 +25,10 @@ namespace rt {
 class AssetSource;
 
 /// Builds a scene (not yet live) from a document. An unknown component type, a field of the wrong type or
-/// a dangling reference fails with the document's name and the node's path.
+/// a dangling reference fails with the document's name and the node's path. A non-empty `sceneName`
+/// names the scene in place of the document's "name".
 Result<std::unique_ptr<Scene>> readScene(const Json& document, std::string_view documentName,
-                                         AssetSource* assets = nullptr);
+                                         AssetSource* assets = nullptr, std::string_view sceneName = {});
 Result<std::unique_ptr<Scene>> readSceneText(std::string_view text, std::string_view documentName,
                                              AssetSource* assets = nullptr);
 

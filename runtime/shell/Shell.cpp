@@ -4,6 +4,8 @@
 
 #include "runtime/shell/Shell.h"
 
+#include "runtime/net/DefaultClient.h"
+
 #include <SDL.h>
 
 #include <chrono>
@@ -11,6 +13,7 @@
 #include <cstdlib>
 
 #include "runtime/base/Log.h"
+#include "runtime/render/PictureDecoding.h"
 
 namespace rt {
 
@@ -25,6 +28,7 @@ bool Shell::displayAvailable() {
 }
 
 Result<std::unique_ptr<Shell>> Shell::create(const ShellOptions& options) {
+    initPictureDecoders(); // before bundle openings decode pictures on threads of their own
     bool headless = options.mode == ShellOptions::Mode::Headless;
     if (options.mode == ShellOptions::Mode::Auto && !displayAvailable()) {
         logInfo("shell: no display; running headless at ", options.width, "x", options.height);
@@ -117,11 +121,17 @@ void Shell::waitForNextFrame() {
     double now = nowSeconds();
     if (now > m_nextFrame + period) m_nextFrame = now; // after a stall, do not hurry to catch up
     // Sleep until the frame is due, waking for events as they come; an idle screen costs almost nothing.
+    // A download under way is served meanwhile, so it runs at the network's pace, not the frames'.
     while (!m_runtime->quitRequested()) {
         double remaining = m_nextFrame - nowSeconds();
         if (remaining <= 0) break;
         SDL_Event e;
         int ms = std::max(1, int(std::ceil(remaining * 1000)));
+        if (net::serviceDefaultClient(std::min(ms, 2))) {
+            while (SDL_PollEvent(&e))
+                handle(&e);
+            continue;
+        }
         if (SDL_WaitEventTimeout(&e, ms)) handle(&e);
     }
 }

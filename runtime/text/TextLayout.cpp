@@ -1,6 +1,6 @@
 // Text layout and drawing.
 //
-// Sections: helpers, line breaking, vertical and horizontal placement, drawing.
+// Sections: helpers, line breaking, vertical and horizontal placement, shrinking to fit, drawing.
 
 #include "runtime/text/TextLayout.h"
 
@@ -115,9 +115,13 @@ float unwrappedWidth(const std::vector<LaidChar>& chars) {
 
 // --- vertical and horizontal placement ---
 
-TextLayout layoutText(std::string_view text, const TextStyle& style, RectF rect) {
+namespace {
+
+// The layout at the style's size; size tags are multiplied by `tagScale`.
+TextLayout layoutAt(std::string_view text, const TextStyle& style, RectF rect, float tagScale) {
     TextLayout out;
     out.rect = rect;
+    out.size = style.size;
     out.face = style.face ? style.face : FontFace::defaultFace();
     Font* base = out.face ? out.face->font(style.size) : nullptr;
     if (!base) {
@@ -129,7 +133,7 @@ TextLayout layoutText(std::string_view text, const TextStyle& style, RectF rect)
     std::vector<Font*> fonts(parsed.styles.size(), base);
     for (std::size_t s = 1; s < parsed.styles.size(); ++s)
         if (parsed.styles[s].size > 0)
-            if (Font* f = out.face->font(parsed.styles[s].size)) fonts[s] = f;
+            if (Font* f = out.face->font(parsed.styles[s].size * tagScale)) fonts[s] = f;
 
     out.chars.resize(parsed.chars.size());
     for (std::size_t i = 0; i < parsed.chars.size(); ++i) {
@@ -194,6 +198,71 @@ TextLayout layoutText(std::string_view text, const TextStyle& style, RectF rect)
         top -= line.height;
     }
     return out;
+}
+
+// --- shrinking to fit ---
+
+bool tallerThan(const TextLayout& l, RectF rect) {
+    return rect.h > 0 && l.preferredHeight > rect.h + 0.01f;
+}
+
+// Whether the lines are the text's own: no line was wrapped and none runs past the rectangle.
+bool fitsOnOwnLines(const TextLayout& l, RectF rect) {
+    return unwrappedWidth(l.chars) <= rect.w + 0.01f && !tallerThan(l, rect);
+}
+
+// Whether the text fits wrapped between words: no word split across lines, no line past the bottom.
+bool fitsWrappedWhole(const TextLayout& l, RectF rect) {
+    for (std::size_t k = 1; k < l.lines.size(); ++k) {
+        int first = l.lines[k].first;
+        if (first <= 0 || first >= int(l.chars.size())) continue;
+        char32_t before = l.chars[std::size_t(first - 1)].cp, after = l.chars[std::size_t(first)].cp;
+        if (before != '\n' && !isSpace(before) && !isSpace(after)) return false;
+    }
+    return !tallerThan(l, rect);
+}
+
+} // namespace
+
+TextLayout layoutText(std::string_view text, const TextStyle& style, RectF rect) {
+    TextLayout full = layoutAt(text, style, rect, 1);
+    const int top = int(std::lround(style.size)), floor = int(std::ceil(style.minSize));
+    if (style.minSize <= 0 || floor >= top || rect.w <= 0 || full.chars.empty() || fitsOnOwnLines(full, rect))
+        return full;
+    // A shrunk layout still asks for the width of the text at its own size, so a layout that sizes the
+    // rectangle from it gives the text room to grow back (a word that became longer, say).
+    auto at = [&](int size) {
+        TextStyle s = style;
+        s.size = float(size);
+        TextLayout l = layoutAt(text, s, rect, float(size) / style.size);
+        l.preferredWidth = full.preferredWidth;
+        return l;
+    };
+    // On its own lines: widths grow about linearly with the size, so start from the ratio and step down
+    // for what hinting and kerning add.
+    float ratio = rect.w / std::max(full.preferredWidth, 1.0f);
+    if (rect.h > 0) ratio = std::min(ratio, rect.h / std::max(full.preferredHeight, 1.0f));
+    for (int size = std::min(top - 1, int(std::floor(style.size * ratio)) + 1); size >= floor; --size) {
+        TextLayout l = at(size);
+        if (fitsOnOwnLines(l, rect)) return l;
+        if (size < int(std::floor(style.size * ratio)) - 2) break; // far below the estimate: it will not
+    }
+    if (style.wrap == TextWrap::Off) return at(floor);
+    // Wrapped: the largest size at which every word stays whole and the lines fit; else the floor, where
+    // only a word wider than the whole rectangle is split.
+    if (fitsWrappedWhole(full, rect)) return full;
+    int lo = floor, hi = top - 1;
+    TextLayout best = at(floor);
+    if (!fitsWrappedWhole(best, rect)) return best;
+    while (lo < hi) {
+        int mid = (lo + hi + 1) / 2;
+        TextLayout l = at(mid);
+        if (fitsWrappedWhole(l, rect))
+            lo = mid, best = std::move(l);
+        else
+            hi = mid - 1;
+    }
+    return best;
 }
 
 int TextLayout::charAt(Vec2 p) const {

@@ -40,6 +40,10 @@ struct TextStyle {
     TextWrap wrap = TextWrap::On;
     float lineSpacing = 1; // times the font's line height
     RichText rich = RichText::On;
+    /// Above 0: text too big for its rectangle first shrinks (to whole pixel sizes, not below this) to
+    /// fit on its own lines, and only then wraps; size tags shrink with it. A rectangle without width
+    /// has nothing to fit.
+    float minSize = 0;
 };
 
 struct LaidChar {
@@ -66,9 +70,11 @@ struct TextLayout {
     std::vector<LaidChar> chars;
     std::vector<TextLine> lines; // at least one, so an empty text still has a line for a caret
     RectF rect;
-    /// Width that fits the widest line with only "\n" breaking; height of the lines as laid out.
+    /// Width that fits the widest line with only "\n" breaking, at the style's size even when the text
+    /// shrank to fit; height of the lines as laid out.
     float preferredWidth = 0, preferredHeight = 0;
     FontFacePtr face; // keeps the fonts the characters point at
+    float size = 0;   // the base size laid out with: below the style's when the text shrank to fit
 
     /// The character whose box holds `p`, or -1.
     int charAt(Vec2 p) const;

@@ -27,6 +27,7 @@ TextStyle Text::style() const {
     s.wrap = wrap ? TextWrap::On : TextWrap::Off;
     s.lineSpacing = lineSpacing;
     s.rich = richText ? RichText::On : RichText::Off;
+    s.minSize = minFontSize;
     return s;
 }
 
@@ -34,7 +35,7 @@ uint64_t Text::layoutKey(RectF r) const {
     uint64_t h = hashBytes(0, text.data(), text.size());
     h = hashMix(h, reinterpret_cast<uintptr_t>(font.get()));
     h = hashMix(h, uint64_t(alignment) | uint64_t(bold) << 4 | uint64_t(wrap) << 5 | uint64_t(richText) << 6);
-    h = hashFloat(hashFloat(h, fontSize), lineSpacing);
+    h = hashFloat(hashFloat(hashFloat(h, fontSize), lineSpacing), minFontSize);
     h = hashColor(h, color);
     h = hashFloat(hashFloat(hashFloat(hashFloat(h, r.x), r.y), r.w), r.h);
     return h;
@@ -52,7 +53,9 @@ const TextLayout& Text::layout() const {
 }
 
 TextLayout Text::measure(std::string_view s, float width) const {
-    return layoutText(s, style(), RectF{0, 0, width, 1e6f});
+    TextStyle st = style();
+    st.minSize = 0;
+    return layoutText(s, st, RectF{0, 0, width, 1e6f});
 }
 
 Vec2 Text::characterPosition(int index) const {
@@ -100,7 +103,8 @@ const TextLayout* Text::sharpLayout(float scale) {
     }
     broken.append(text, from, std::string::npos);
     TextStyle st = style();
-    st.size = fontSize * scale;
+    st.size = l.size * scale; // the size it shrank to, if it did
+    st.minSize = 0;
     st.wrap = TextWrap::Off;
     RectF r = node().rect();
     m_sharp = layoutText(broken, st, {r.x * scale, r.y * scale, r.w * scale, r.h * scale});

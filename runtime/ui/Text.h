@@ -30,6 +30,8 @@ public:
     bool wrap = true; // off: lines run past the rectangle
     bool richText = true;
     float lineSpacing = 1;
+    /// Above 0: a text too big for its rectangle shrinks, down to this size, before it wraps.
+    float minFontSize = 0;
 
     template <class V>
     void fields(V& v) {
@@ -42,6 +44,7 @@ public:
         v("wrap", wrap);
         v("richText", richText);
         v("lineSpacing", lineSpacing);
+        v("minFontSize", minFontSize);
     }
 
     void setText(std::string s);
@@ -51,7 +54,7 @@ public:
     TextStyle style() const;
     /// The layout as drawn, in the node's rectangle.
     const TextLayout& layout() const;
-    /// Any string laid out with this text's settings in a rectangle `width` wide.
+    /// Any string laid out with this text's settings in a rectangle `width` wide, at its own size.
     TextLayout measure(std::string_view s, float width) const;
 
     /// Width of the widest line when only line breaks break lines.

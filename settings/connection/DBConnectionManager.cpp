@@ -8,16 +8,6 @@
 
 rt::Ref<DBConnectionManager> DBConnectionManager::s_instance;
 
-namespace {
-// A server's answer goes into a log line: cut short, control characters shown as '?'.
-std::string printable(const std::string& text) {
-    std::string out = text.substr(0, 200);
-    for (char& c : out)
-        if ((unsigned char)c < ' ' || c == 0x7f) c = '?';
-    return out;
-}
-} // namespace
-
 void DBConnectionManager::onCreated() {
     if (!s_instance.alive())
         s_instance = this;
@@ -27,6 +17,8 @@ void DBConnectionManager::onCreated() {
 }
 
 bool DBConnectionManager::isBaseAddress(const std::string& text) {
+    // It is spliced into every package address and logged with each: a sane length only.
+    if (text.size() > kMaxBaseAddressLength) return false;
     size_t schemeEnd = text.starts_with("https://") ? 8 : text.starts_with("http://") ? 7 : 0;
     if (schemeEnd == 0 || !text.ends_with("/")) return false;
     // A host must follow the scheme, and the address is spliced into every package address: no spaces,
@@ -61,7 +53,7 @@ rt::Routine DBConnectionManager::GetURL() {
         rt::logError("server-address lookup at ", r.url(), " answered ", r.status(), "; keeping \"",
                      remoteURL, "\"");
     } else if (!isBaseAddress(r.bodyText())) {
-        rt::logError("server-address lookup at ", r.url(), " answered \"", printable(r.bodyText()),
+        rt::logError("server-address lookup at ", r.url(), " answered \"", rt::net::clipForLog(r.bodyText()),
                      "\", which is not an http or https address ending in \"/\"; keeping \"", remoteURL,
                      "\"");
     } else {

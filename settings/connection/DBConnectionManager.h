@@ -22,7 +22,8 @@ public:
     /// or a body that is not an absolute http(s) address ending in "/" is logged and remoteURL stays.
     rt::Routine GetURL();
 
-    /// The check GetURL applies to an answer's body.
+    static constexpr size_t kMaxBaseAddressLength = 2048;
+    /// The check GetURL applies to an answer's body (an address of at most kMaxBaseAddressLength).
     static bool isBaseAddress(const std::string& text);
 
     template <class V>

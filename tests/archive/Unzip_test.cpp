@@ -244,6 +244,25 @@ std::vector<Refusal> refusals() {
              ASSERT_EQ(test::patchFile(a, "L1/b.txt", "L1/a.txt"), 2);
          },
          "appears twice"},
+        // The local headers (what a streaming reader sees) must tell the same story as the directory.
+        {"LocalHeaderWithAnotherName",
+         [](auto& a, auto&) {
+             makeZip(a, {{"L1/a.txt", "a"}});
+             test::pokeLe(a, 30 + 3, 'b', 1); // the local name only: "L1/b.txt"
+         },
+         "local header contradicts the central directory (name)"},
+        {"LocalHeaderWithAnotherCrc",
+         [](auto& a, auto&) {
+             makeZip(a, {{"L1/a.txt", "a"}});
+             test::pokeLe(a, 14, test::peekLe(a, 14, 4) ^ 1, 4);
+         },
+         "local header contradicts the central directory (checksum)"},
+        {"LocalHeaderWithABadSignature",
+         [](auto& a, auto&) {
+             makeZip(a, {{"L1/a.txt", "a"}, {"L1/b.txt", "b"}});
+             test::pokeLe(a, 0, 0x04034b51, 4);
+         },
+         "(signature)"},
         {"FileAndFolderOfOneName",
          [](auto& a, auto&) {
              makeZip(a, {{"L1/x", "file"}, {"L1/x/y", "file below"}});
@@ -255,7 +274,7 @@ std::vector<Refusal> refusals() {
          },
          "would replace the archive itself"},
         {"NotAZip", [](auto& a, auto&) { test::writeFile(a, "<html>404 Not Found</html>"); },
-         "Not a zip archive"},
+         "not a zip archive"},
         {"EmptyFile", [](auto& a, auto&) { test::writeFile(a, ""); }, "zip archive"},
         {"TruncatedDownload",
          [](auto& a, auto&) {
@@ -263,7 +282,7 @@ std::vector<Refusal> refusals() {
                  a, {{"L1/a.bin", test::randomBytes(100000, 5)}, {"L1/b.bin", test::randomBytes(100000, 6)}});
              test::truncateFile(a, fs::file_size(a) / 2);
          },
-         "Not a zip archive"},
+         "not a zip archive"},
         {"BadCrc",
          [](auto& a, auto&) {
              // Stored, so the damage reaches the CRC check and not the inflater; the big file goes first.

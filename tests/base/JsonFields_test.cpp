@@ -269,6 +269,32 @@ TEST(JsonFields, BrokenTextIsAnErrorWithTheParserMessage) {
     }
 }
 
+// A hostile file of brackets must be refused by the parser: copying or writing such a tree recurses
+// once per level and would exhaust the stack.
+TEST(JsonFields, DocumentsNestedPastTheLimitAreRefusedAtParseTime) {
+    auto nested = [](int depth, const char* open, const char* close) {
+        std::string s;
+        for (int i = 0; i < depth; ++i)
+            s += open;
+        s += "0";
+        for (int i = 0; i < depth; ++i)
+            s += close;
+        return s;
+    };
+    const std::string arrays = nested(100000, "[", "]");
+    const std::string objects = nested(rt::kMaxJsonDepth + 1, "{\"a\":", "}");
+    for (const std::string* text : {&arrays, &objects}) {
+        auto parsed = rt::parseJson(*text);
+        ASSERT_FALSE(parsed.ok());
+        EXPECT_NE(parsed.error().find("nested deeper than"), std::string::npos) << parsed.error();
+    }
+    // At the limit a document still reads, and can be copied and written.
+    auto atLimit = rt::parseJson(nested(rt::kMaxJsonDepth, "[", "]"));
+    ASSERT_TRUE(atLimit.ok()) << atLimit.error();
+    rt::Json copy = *atLimit;
+    EXPECT_EQ(copy.dump().size(), size_t(2 * rt::kMaxJsonDepth + 1));
+}
+
 // toJsonText writes text directly; toJson builds a tree. Both must say the same thing.
 TEST(JsonFields, TextWriterAgreesWithTheTreeWriter) {
     Everything e = sampleEverything();

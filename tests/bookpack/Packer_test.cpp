@@ -150,7 +150,7 @@ const Broken kBroken[] = {
      "lessons/L1.txt:6: DejaVu Sans cannot draw"},
     {"two characters as a symbol", "lessons/L1.txt", "| μολύβι | ✎", "| μολύβι | ab",
      "lessons/L1.txt:5: a picture symbol must be one character"},
-    {"bad colour", "lessons/L1.txt", "#3D7DD8", "blue", "lessons/L1.txt:4: a colour is written #RRGGBB"},
+    {"bad colour", "lessons/L1.txt", "#3974C9", "blue", "lessons/L1.txt:4: a colour is written #RRGGBB"},
     {"word twice", "lessons/L1.txt", "phrase: Sit down.", "word: book | βιβλίο\nphrase: Sit down.",
      "lessons/L1.txt:7: \"book\" is listed twice"},
     {"key twice", "lessons/L1.txt", "group: 1\n", "group: 1\ngroup: 1\n",
@@ -179,6 +179,21 @@ const Broken kBroken[] = {
     {"too many phrases", "lessons/L1.txt", "phrase: Sit down. | Κάθισε.",
      "phrase: A. | Α.\nphrase: B. | Β.\nphrase: C. | Γ.\nphrase: D. | Δ.\nphrase: E. | Ε.\nphrase: F. | Ζ.",
      "lessons/L1.txt:12: at most 5 phrases a lesson"},
+    {"two pictures of a board alike", "lessons/L1.txt", "phrase: Sit down. | Κάθισε.",
+     "word: bell | καμπάνα\nword: bottle | μπουκάλι\nphrase: Sit down. | Κάθισε.\n"
+     "activity: match | Match | Ταίριαξε\nitem: book\nitem: bell\nitem: bottle",
+     "lessons/L1.txt:13: the pictures of \"bell\" and \"bottle\" both show the letter B"},
+    {"two symbols of a board alike", "lessons/L1.txt", "phrase: Sit down. | Κάθισε.",
+     "word: pen | στυλό | ✎\nphrase: Sit down. | Κάθισε.\nactivity: match | Match | Ταίριαξε\n"
+     "item: pencil\nitem: pen",
+     "lessons/L1.txt:11: the pictures of \"pencil\" and \"pen\" both show the symbol ✎"},
+    {"a picture question whose wrong word is drawn alike", "lessons/L1.txt", "phrase: Sit down. | Κάθισε.",
+     "word: zebra | ζέβρα\nphrase: Sit down. | Κάθισε.\nactivity: mchoice | Which? | Ποιο;\n"
+     "item: zebra | zoo | book",
+     "lessons/L1.txt:10: the picture of \"zebra\" shows the letter Z, as \"zoo\" would"},
+    {"lesson colour too light for its white title", "lessons/L1.txt", "#3974C9", "#F5D76E",
+     "lessons/L1.txt:4: L1/lesson1 LessonMenu: \"At school\" in #FFFFFF on #F5D76E: contrast 1.42:1, needs "
+     "3:1"},
 };
 
 class BrokenSource : public testing::TestWithParam<Broken> {};
@@ -230,4 +245,51 @@ TEST(Packer, MissingBookIsAnErrorNotACrash) {
     auto run = test::runPacker(dir / "nothing", dir / "out");
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.log.find("book.txt:0: cannot be read"), std::string::npos) << run.log;
+}
+
+TEST(Packer, ARepackLeavesUnchangedFilesUntouchedAndMarksTheUpdateInformationOnlyWhenAPackageChanged) {
+    test::TempDir dir;
+    auto files = test::miniBookFiles();
+    test::writeBook(dir / "book", files);
+    ASSERT_EQ(test::runPacker(dir / "book", dir / "out").status, 0);
+    // Times a second back, so anything written again is seen.
+    const auto past = fs::file_time_type::clock::now() - std::chrono::seconds(60);
+    std::map<std::string, fs::file_time_type> before;
+    for (auto& e : fs::recursive_directory_iterator(dir / "out"))
+        if (e.is_regular_file()) {
+            fs::last_write_time(e.path(), past);
+            before[fs::relative(e.path(), dir / "out").string()] = past;
+        }
+    auto touched = [&] {
+        std::set<std::string> out;
+        for (auto& e : fs::recursive_directory_iterator(dir / "out"))
+            if (e.is_regular_file()) {
+                auto rel = fs::relative(e.path(), dir / "out").string();
+                if (!before.count(rel) || fs::last_write_time(e.path()) != before[rel]) out.insert(rel);
+            }
+        return out;
+    };
+
+    ASSERT_EQ(test::runPacker(dir / "book", dir / "out").status, 0);
+    EXPECT_EQ(touched(), std::set<std::string>{}) << "the same sources give the same files, untouched";
+
+    // One lesson's title changes: its package and the book menu's (which lists the title), their unpacked
+    // bundles, and the update information; nothing else.
+    std::string& lesson = files.at("lessons/L1.txt");
+    lesson.replace(lesson.find("title: "), 7, "title: New ");
+    test::writeBook(dir / "book", files);
+    ASSERT_EQ(test::runPacker(dir / "book", dir / "out").status, 0);
+    std::set<std::string> changed = touched();
+    EXPECT_TRUE(changed.count("packages/L1.zip")) << ::testing::PrintToString(changed);
+    auto any = [&](const std::string& end) {
+        return std::any_of(changed.begin(), changed.end(), [&](const std::string& p) {
+            return p.starts_with("server/") && p.ends_with(end);
+        });
+    };
+    EXPECT_TRUE(any("/L1.zip"));
+    EXPECT_TRUE(any("/update-info.txt"));
+    for (auto& path : changed)
+        EXPECT_TRUE(path.find("L1") != std::string::npos || path.find("Assets") != std::string::npos ||
+                    path.ends_with("update-info.txt"))
+            << path;
 }

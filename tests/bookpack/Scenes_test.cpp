@@ -15,6 +15,7 @@
 #include "runtime/scene/Runtime.h"
 #include "runtime/scene/SceneDocument.h"
 #include "runtime/scene/TypeRegistry.h"
+#include "runtime/ui/Text.h"
 #include "runtime/ui/UiComponents.h"
 #include "runtime/ui/UiSystem.h"
 #include "tests/bookpack/BookFixture.h"
@@ -321,10 +322,23 @@ TEST(Scenes, LessonMenusDeclareTheirActivitiesAndEveryLinkLeadsToAScene) {
         const Json& f = fieldsOf(setup[0]);
         EXPECT_EQ(f.at("lessonID"), id);
         EXPECT_EQ(f.at("bundlePath"), path);
-        // Entries Act1..N, each a scene of the bundle with its context and next button, each with a
-        // menu button that shows its done state.
-        const Json& objects = f.at("lessonObjects");
+        // Activities Act1..N, each a scene of the bundle with its context and next button, each with a
+        // menu button that shows its done state; then the lesson's parts (its vocabulary screen, a
+        // read-along), scenes of the bundle too, outside the chain of activities.
+        Json objects = Json::array();
+        std::vector<std::string> parts;
+        for (const Json& o : f.at("lessonObjects")) {
+            if (o.at("isActivity").get<bool>())
+                objects.push_back(o);
+            else
+                parts.push_back(o.at("sceneID").get<std::string>());
+        }
         ASSERT_GE(objects.size(), 1u) << id;
+        ASSERT_FALSE(parts.empty()) << id;
+        EXPECT_EQ(parts[0], "Vocabulary") << id;
+        EXPECT_EQ(idx.componentsOfType("CheckPartState").size(), parts.size()) << id;
+        for (const std::string& part : parts)
+            EXPECT_TRUE(bundle->manifest().scenes.count(part)) << id << " " << part;
         EXPECT_EQ(idx.componentsOfType("CheckActivityState").size(), objects.size()) << id;
         for (size_t i = 0; i < objects.size(); ++i) {
             std::string scene = "Act" + std::to_string(i + 1);
@@ -368,7 +382,7 @@ TEST(Scenes, RecordingsContainerNamesEveryWordAndPhraseByItsKey) {
         ASSERT_TRUE(source->clip()) << child->name();
         EXPECT_GT(source->clip()->length(), 0.2) << child->name();
     }
-    EXPECT_EQ(keys.size(), 88u); // eight lessons of eight words and three phrases
+    EXPECT_EQ(keys.size(), 89u); // eight lessons of eight words and three phrases, and "(to) travel"
     for (const char* k : {"L0W1", "L1W8", "L1P3", "L7W1", "L7P3"})
         EXPECT_TRUE(keys.count(k)) << k;
 }
@@ -417,9 +431,67 @@ TEST(Scenes, TemplatesAndLessonMenusDrawInTheirPlaces) {
     rt::PixelImage strip = drawScene("Assets/templates", "Templates");
     ASSERT_EQ(strip.width, 1920);
     // The check button (green) sits in the lower right, the pager's buttons (blue) in the lower left.
-    EXPECT_TRUE(near(strip.at(1920 - 40 - 660 + 15 + 40, 95), 46, 158, 106));
+    EXPECT_TRUE(near(strip.at(1920 - 40 - 660 + 15 + 40, 95), 38, 132, 89));
     EXPECT_TRUE(near(strip.at(40 + 15 + 20, 95), 47, 102, 144));
     rt::PixelImage lesson = drawScene("L1/lesson1", "LessonMenu");
     ASSERT_EQ(lesson.width, 1920);
-    EXPECT_TRUE(near(lesson.at(960, 1075), 61, 125, 216)) << "the title bar has the lesson's colour";
+    EXPECT_TRUE(near(lesson.at(960, 1075), 57, 116, 201)) << "the title bar has the lesson's colour";
+}
+
+namespace {
+void eachNode(rt::Node& n, const std::function<void(rt::Node&)>& f) {
+    f(n);
+    for (int i = 0; i < n.childCount(); ++i)
+        eachNode(*n.child(i), f);
+}
+} // namespace
+
+// Labels shrink before they wrap and wrap between words: a word is split across lines only when it
+// alone is wider than its rectangle at the smallest size the text may take.
+TEST(Scenes, EveryLabelOfTheSampleBookReadsWholeWords) {
+    registerRuntimeTypes();
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    auto renderer = rt::Renderer::createOffscreen(1920, 1080);
+    ASSERT_TRUE(renderer) << renderer.error();
+    int labels = 0;
+    for (const char* path : kBundles) {
+        auto bundle = openBundle(path);
+        ASSERT_TRUE(bundle);
+        for (auto& [sceneName, entry] : bundle->manifest().scenes) {
+            rt::Runtime runtime(rt::ClockMode::Virtual);
+            rt::EventSystem events(runtime);
+            rt::UiSystem ui(runtime, renderer->get());
+            auto scene =
+                rt::readScene(withoutApplicationTypes(readDocument(*bundle, entry)), sceneName, bundle.get());
+            ASSERT_TRUE(scene) << scene.error();
+            rt::Scene* s = scene.value().get();
+            runtime.loadScene(std::move(scene.value()), rt::LoadMode::Add);
+            runtime.runFrames(2);
+            for (int r = 0; r < s->rootCount(); ++r)
+                eachNode(*s->root(r), [&](rt::Node& n) {
+                    auto* t = n.get<rt::Text>();
+                    if (!t || t->text.empty()) return;
+                    ++labels;
+                    const rt::TextLayout& l = t->layout();
+                    for (size_t k = 1; k < l.lines.size(); ++k) {
+                        int first = l.lines[k].first;
+                        if (first <= 0 || first >= int(l.chars.size())) continue;
+                        char32_t before = l.chars[size_t(first - 1)].cp, after = l.chars[size_t(first)].cp;
+                        if (before == '\n' || before == ' ' || after == ' ') continue;
+                        // The split word, measured alone at the text's floor.
+                        size_t from = t->text.rfind(' ', size_t(l.chars[size_t(first)].byteBegin));
+                        size_t to = t->text.find(' ', size_t(l.chars[size_t(first)].byteBegin));
+                        std::string word = t->text.substr(from == std::string::npos ? 0 : from + 1,
+                                                          to == std::string::npos ? to : to - from - 1);
+                        rt::TextStyle st = t->style();
+                        st.size = std::max(t->minFontSize, 1.0f);
+                        st.minSize = 0;
+                        float alone = rt::layoutText(word, st, {0, 0, 1e5f, 1e5f}).preferredWidth;
+                        EXPECT_GT(alone, n.rect().w) << path << " " << sceneName << ": \"" << t->text
+                                                     << "\" splits \"" << word << "\"";
+                    }
+                });
+        }
+    }
+    EXPECT_GT(labels, 200);
 }

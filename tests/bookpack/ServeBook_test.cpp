@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <netinet/in.h>
+#include <set>
 #include <sstream>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -99,7 +100,8 @@ public:
         }
     }
     ~ServeBook() {
-        if (m_pid > 0) stop(SIGKILL);
+        // Ctrl-C first, so the script stops what it started; a kill leaves nginx and the report keeper.
+        if (m_pid > 0 && stop(SIGINT) < 0) stop(SIGKILL);
     }
 
     /// Waits (at most 10 s) until the script says it serves; false if it ended first.
@@ -193,6 +195,7 @@ TEST(ServeBook, ServesTheBookWithLookupRangesAndItsOwnConfiguration) {
     EXPECT_EQ(config->probeURL, base + "probe");
     EXPECT_EQ(config->updateInfoURL, base + "Android/sample/update-info.txt");
     EXPECT_EQ(config->serverPlaceholder, "https://content.invalid/");
+    EXPECT_EQ(config->EMAIL_URL, base + "report");
     EXPECT_NE(serve.output().find("\"URLConnect\": \"" + base + "lookup\""), std::string::npos)
         << "the configuration is printed";
 
@@ -221,4 +224,85 @@ TEST(ServeBook, RefusesABusyPortAndAMissingBook) {
     ServeBook bad({"--port", "http", build.string()}, dir / "bad.txt");
     EXPECT_EQ(bad.waitForExit(), 1);
     EXPECT_NE(bad.output().find("not a port"), std::string::npos) << bad.output();
+}
+
+TEST(ServeBook, KeepsEachScoreReportAsAReadableFileAndPointsTheBookThere) {
+    test::TempDir dir;
+    fs::path build = buildFolder(dir);
+    int port = test::freeLoopbackPort();
+    ServeBook serve({"--port", std::to_string(port), build.string()}, dir / "output.txt");
+    ASSERT_TRUE(serve.waitUntilServing()) << serve.output();
+    const std::string base = "http://127.0.0.1:" + std::to_string(port) + "/";
+    auto config = loadBookConfig(test::packedSampleBook() / "book-server.json");
+    ASSERT_TRUE(config) << config.error();
+    EXPECT_EQ(config->EMAIL_URL, base + "report");
+    const fs::path reports = test::packedSampleBook() / "reports";
+    EXPECT_NE(serve.output().find("score reports posted to " + base + "report are kept in " +
+                                  (build / "book-out" / "reports").string()),
+              std::string::npos)
+        << serve.output();
+
+    const std::string form =
+        "email=teacher%40school.gr&name=%CE%9D%CE%AF%CE%BA%CE%BF%CF%82%20%26%20Co%2B&bookTitle=Tetradio"
+        "&lessonTitle=At%20school&activityData=%7B%22data%22%3A%5B%7B%22sceneID%22%3A%22Act1%22%2C%22name%22%"
+        "3A"
+        "%22Match%22%2C%22score%22%3A3%2C%22totalScore%22%3A5%2C%22attempts%22%3A2%2C%22isChecked%22%3Atrue%"
+        "2C"
+        "%22isCompleted%22%3Atrue%7D%5D%7D&totalScore=60%3Csize%3D65%3E%25%3C%2Fsize%3E";
+    std::set<fs::path> before;
+    if (fs::exists(reports))
+        for (auto& e : fs::directory_iterator(reports))
+            before.insert(e.path());
+    Answer sent = ask(port, "POST", "/report",
+                      "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                          std::to_string(form.size()) + "\r\n\r\n" + form);
+    EXPECT_EQ(sent.status, 200) << sent.body;
+    EXPECT_EQ(ask(port, "GET", "/report").status, 405);
+    EXPECT_EQ(ask(port, "POST", "/report", "Content-Type: text/plain\r\nContent-Length: 2\r\n\r\nhi").status,
+              415);
+
+    std::vector<fs::path> made;
+    for (auto& e : fs::directory_iterator(reports))
+        if (!before.count(e.path())) made.push_back(e.path());
+    ASSERT_EQ(made.size(), 1u) << "one file for the one report taken";
+    const std::string text = test::readFile(made[0]);
+    fs::remove(made[0]);
+    EXPECT_NE(text.find("name:        Νίκος & Co+\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("email:       teacher@school.gr\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("totalScore:  60%\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("  Match      3   5         2      yes        yes\n"), std::string::npos) << text;
+
+    const std::vector<pid_t> started = serve.children();
+    EXPECT_GE(started.size(), 2u) << "nginx and the report keeper";
+    EXPECT_EQ(serve.stop(SIGINT), 0);
+    for (pid_t p : started)
+        EXPECT_NE(kill(p, 0), 0) << p << " is left behind";
+}
+
+TEST(ServeBook, ServesARebuiltBooksUpdateInformationAnewWhileRunning) {
+    test::TempDir dir;
+    fs::create_directories(dir / "build");
+    fs::copy(test::packedSampleBook(), dir / "build/book-out", fs::copy_options::recursive);
+    int port = test::freeLoopbackPort();
+    ServeBook serve({"--port", std::to_string(port), (dir / "build").string()}, dir / "output.txt");
+    ASSERT_TRUE(serve.waitUntilServing()) << serve.output();
+    const std::string path = "/Android/sample/update-info.txt";
+    Answer before = ask(port, "GET", path);
+    ASSERT_EQ(before.status, 200);
+
+    // The book rebuilt with one more package listed, as the packer writes it.
+    const fs::path info = dir / "build/book-out/server/Android/sample/update-info.txt";
+    test::writeFile(info, test::readFile(info) + "https://content.invalid/Android/sample/L9.zip\n");
+    fs::last_write_time(info, fs::file_time_type::clock::now() + std::chrono::seconds(30));
+    Answer after;
+    for (int i = 0; i < 100; ++i) { // the script looks once a second
+        after = ask(port, "GET", path);
+        if (after.headers["etag"] != before.headers["etag"]) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_NE(after.headers["etag"], before.headers["etag"]) << serve.output();
+    EXPECT_NE(after.body.find("http://127.0.0.1:" + std::to_string(port) + "/Android/sample/L9.zip\n"),
+              std::string::npos)
+        << after.body;
+    EXPECT_EQ(serve.stop(SIGINT), 0);
 }

@@ -16,8 +16,11 @@ TEST(Boot, EverythingInstalledOpensTheBookMenuWithoutARequest) {
     BootWorld w;
     w.preinstall("Assets");
     w.preinstall("Music");
+    // Left by an unpack whose process was killed.
+    std::filesystem::create_directories(w.data() / ".unpack-L1-0123456789abcdef" / "new" / "L1");
     w.start();
     ASSERT_TRUE(w.runUntil([&] { return bookMenuOpen(w); }));
+    EXPECT_FALSE(std::filesystem::exists(w.data() / ".unpack-L1-0123456789abcdef")) << "swept at start";
     EXPECT_EQ(w.runtime.sceneCount(), 2);
     EXPECT_EQ(w.runtime.activeScene()->name(), "BookMenu");
     w.runFor(1.5);
@@ -72,6 +75,31 @@ TEST(Boot, OfflineOffersExitAndRetryAndRetryWaitsTwoSecondsThenAsksAgain) {
     w.popup("actionPopup2")->no->click();
     EXPECT_TRUE(w.runtime.quitRequested());
     EXPECT_FALSE(bookMenuOpen(w));
+}
+
+TEST(Boot, ACorePackageThatFailsIsToldWithItsCauseNotAsALostConnection) {
+    BootWorld w;
+    std::filesystem::remove(w.served() / "Android" / "book" / "Music.zip");
+    const DownloadSettings before = downloadSettings();
+    downloadSettings().retryDelaySeconds = 0.05; // real seconds: short, so the retries do not slow the test
+    w.start();
+    ASSERT_TRUE(w.runUntil([&] { return w.popup("actionPopup2") != nullptr; }));
+    PopupWindow* question = w.popup("actionPopup2");
+    EXPECT_EQ(question->title->getText(), "Download failed");
+    const std::string told = "The book's content could not be installed: the server answered 404.";
+    EXPECT_EQ(question->message->getText(), told + " Do you want to retry?");
+    auto* boot = w.runtime.findComponent<BootDownloader>(rt::Inactive::Include);
+    ASSERT_NE(boot, nullptr);
+    EXPECT_EQ(boot->halted, "Music: the server answered 404") << "a run without a learner ends on the cause";
+    EXPECT_TRUE(std::filesystem::exists(w.data() / "Assets" / "bookmenu")) << "the other package installed";
+
+    // Retry while the package is still missing: the same cause again.
+    question->yes->click();
+    ASSERT_TRUE(w.runUntil([&] { return w.popup("actionPopup2") == nullptr; }));
+    ASSERT_TRUE(w.runUntil([&] { return w.popup("actionPopup2") != nullptr; }));
+    EXPECT_EQ(w.popup("actionPopup2")->title->getText(), "Download failed");
+    EXPECT_EQ(w.popup("actionPopup2")->message->getText(), told + " Do you want to retry?");
+    downloadSettings() = before;
 }
 
 TEST(Boot, EmbeddedContentIsReadyFromItsFoldersAndAMissingFolderLeavesTheBootScreen) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "content/fader/FaderCanvas.h"
 #include "content/loader/AssetBundleLoader.h"
+#include "lessons/setup/SceneData.h"
 #include "runtime/audio/AudioClip.h"
 #include "runtime/audio/AudioSource.h"
 #include "settings/main/MainSettings.h"
@@ -19,6 +22,7 @@ struct Booted : BootWorld {
         test::writeFile(data() / "L1" / "menu1", boottest::bundleBytes(dir.path(), "menu1", "LessonMenu"));
         test::writeFile(data() / "Assets" / "templates",
                         boottest::bundleBytes(dir.path(), "templates", "Templates"));
+        test::writeFile(data() / "L1" / "lesson2", activityBundle());
         start();
         EXPECT_TRUE(runUntil([&] { return runtime.findScene("BookMenu") != nullptr; }));
         runFor(1.5); // the fade-out ends
@@ -37,6 +41,24 @@ struct Booted : BootWorld {
         return names;
     }
     int fadeLayers() { return int(runtime.findAllComponents<FaderCanvas>(rt::Inactive::Include).size()); }
+    /// The darkest fade layer's opacity: 1 while the display is covered.
+    float darkness() {
+        float a = 0;
+        for (auto* f : runtime.findAllComponents<FaderCanvas>(rt::Inactive::Include))
+            if (auto* g = f->group()) a = std::max(a, g->alpha);
+        return a;
+    }
+    /// An activity scene whose context asks for the templates beside it while it loads.
+    std::string activityBundle() {
+        rt::Scene s("Act2");
+        rt::Node& canvas = s.addRoot("Canvas");
+        canvas.add<rt::Canvas>();
+        canvas.add<SceneData>().templateName = "Templates";
+        rt::BundleWriter w("lesson2");
+        EXPECT_TRUE(w.addScene(s).ok());
+        EXPECT_TRUE(w.write(dir / "lesson2").ok());
+        return test::readFile(dir / "lesson2");
+    }
 };
 } // namespace
 
@@ -70,6 +92,35 @@ TEST(AssetBundleLoader, ASwitchAskedForDuringAnAddingSwitchDoesNotTurnItIntoARep
     EXPECT_FALSE(lost) << "the adding switch replaced the screen";
     ASSERT_GE(w.runtime.sceneCount(), 2);
     EXPECT_EQ(w.runtime.scene(1)->name(), "LessonMenu") << "the replacing switch's screen stays";
+}
+
+TEST(AssetBundleLoader, AnActivityAndTheTemplateItAsksForOpenUnderOneCover) {
+    Booted w;
+    rt::LogCapture log;
+    w.loader().loadScene("Act2", "L1/lesson2", true);
+    int coverings = 0;
+    bool covered = false, blockedThroughout = true;
+    EXPECT_TRUE(test::runUntilReal(
+        w.runtime, [&] { return w.fadeLayers() == 0; }, 30,
+        [&] {
+            bool now = w.darkness() > 0.999f;
+            coverings += now && !covered;
+            covered = now;
+            auto faders = w.runtime.findAllComponents<FaderCanvas>(rt::Inactive::Include);
+            bool blocks = std::any_of(faders.begin(), faders.end(),
+                                      [](FaderCanvas* f) { return f->group()->blocksRaycasts; });
+            blockedThroughout &= blocks || w.fadeLayers() == 0;
+        }));
+    EXPECT_EQ(coverings, 1) << "the display went black more than once";
+    EXPECT_TRUE(blockedThroughout);
+    EXPECT_EQ(w.sceneNames(), (std::vector<std::string>{"Root", "Act2", "Templates"}));
+    EXPECT_EQ(w.runtime.activeScene()->name(), "Templates");
+    EXPECT_EQ(w.loader().loadedBundles.size(), 2u) << "the activity's bundle stays until the next switch";
+    EXPECT_TRUE(log.contains("lesson2 loaded"));
+    EXPECT_TRUE(log.contains("templates loaded"));
+    w.switchTo("LessonMenu", "L1/menu1", true);
+    EXPECT_EQ(w.sceneNames(), (std::vector<std::string>{"Root", "LessonMenu"}));
+    EXPECT_EQ(w.loader().loadedBundles.size(), 1u);
 }
 
 TEST(AssetBundleLoader, TheDisplayIsCoveredDuringASwitchAndInputIsBlocked) {

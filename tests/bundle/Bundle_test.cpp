@@ -19,6 +19,7 @@
 #include "tests/bundle/BundleFixtures.h"
 #include "tests/support/SceneHarness.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/ZipFixtures.h"
 
 namespace {
 
@@ -357,6 +358,24 @@ TEST_F(BundleTest, BrokenBundlesFailToOpenWithThePathAndTheReason) {
              test::writeZip(f, {{"manifest.json", manifestWith(R"(, "assets": ["a.png"])")}});
          },
          "asset \"a.png\" is not in the bundle"},
+        {"manifest nested a hundred thousand levels deep",
+         [](P f, P) {
+             test::writeZip(f, {{"manifest.json", std::string(100000, '[') + std::string(100000, ']')}});
+         },
+         "manifest.json: nested deeper than"},
+        // The unpacker's rule for names holds for bundles too: one entry a name, no NUL inside one.
+        {"a name twice",
+         [](P f, P) {
+             test::writeZip(f, {{"manifest.json", manifestWith("")}, {"a.png", "1"}, {"b.png", "2"}});
+             ASSERT_EQ(test::patchFile(f, "b.png", "a.png"), 2);
+         },
+         "appears twice"},
+        {"a NUL byte in a name",
+         [](P f, P) {
+             test::writeZip(f, {{"manifest.json", manifestWith("")}, {"a.pngX.txt", "1"}});
+             ASSERT_EQ(test::patchFile(f, "a.pngX", std::string("a.png\0", 6)), 2);
+         },
+         "NUL byte in name"},
         {"damaged manifest",
          [](P f, P) {
              test::writeZip(f, {{"manifest.json", manifestWith("")}}, /*stored=*/true);
@@ -386,14 +405,19 @@ TEST_F(BundleTest, BrokenBundlesFailToOpenWithThePathAndTheReason) {
 TEST_F(BundleTest, BrokenDocumentsFailToLoadWithTheirEntry) {
     auto bad = dir / "docs";
     const std::string zeros(std::size_t(8) << 20, '\0');
+    const std::string brackets = std::string(100000, '[') + std::string(100000, ']');
     test::writeZip(
         bad, {{"manifest.json", manifestWith(R"(, "scenes": {"Json": "scenes/json.json",
-                              "Unknown": "scenes/unknown.json", "List": "scenes/list.json"},
-                              "objects": {"List": "objects/list.json", "Dangling": "objects/dangling.json"},
+                              "Unknown": "scenes/unknown.json", "List": "scenes/list.json",
+                              "Deep": "scenes/deep.json"},
+                              "objects": {"List": "objects/list.json", "Dangling": "objects/dangling.json",
+                                          "Deep": "objects/deep.json"},
                               "assets": ["zeros.txt"])")},
               {"scenes/json.json", "{\"roots\": ["},
               {"scenes/unknown.json", R"({"roots": [{"name": "A", "components": [{"type": "Nope"}]}]})"},
               {"scenes/list.json", "[]"},
+              {"scenes/deep.json", "{\"roots\": [{\"name\": \"a.png\", \"x\": " + brackets + "}]}"},
+              {"objects/deep.json", "{\"name\": \"A\", \"x\": " + brackets + "}"},
               {"objects/list.json", "[{}]"},
               {"objects/dangling.json",
                R"({"name": "A", "components": [{"type": "TestPicture", "fields": {"image": 3}}]})"},
@@ -410,6 +434,10 @@ TEST_F(BundleTest, BrokenDocumentsFailToLoadWithTheirEntry) {
         {"unknown component", [&] { return bundle.loadScene("Unknown").error(); },
          "unknown component type \"Nope\""},
         {"scene not an object", [&] { return bundle.loadScene("List").error(); }, "must be a JSON object"},
+        {"scene nested too deep", [&] { return bundle.loadScene("Deep").error(); },
+         "scenes/deep.json: nested deeper than"},
+        {"object nested too deep", [&] { return bundle.loadObject("Deep").error(); },
+         "objects/deep.json: nested deeper than"},
         {"no such scene", [&] { return bundle.loadScene("Act9").error(); }, "no scene named \"Act9\""},
         {"object not a node", [&] { return bundle.loadObject("List").error(); }, "must be one node"},
         {"object field of the wrong type", [&] { return bundle.loadObject("Dangling").error(); }, "image"},

@@ -72,9 +72,19 @@ TEST(ConnectionHandler, OnlyAnAnswerWithoutAnErrorStatusCountsAsConnected) {
         {"http://127.0.0.1:" + std::to_string(test::freeLoopbackPort()) + "/", false}, // airplane mode
         {"", false},                                                                   // not configured
     };
+    Lookup frames(nginx.baseUrl() + "lookup");
     for (const auto& [url, connected] : cases) {
         ConnectionHandler::probeURL = url;
         EXPECT_EQ(ConnectionHandler::GetConnectionStatus(), connected) << url;
+        // The same answer over frames, without blocking.
+        bool answer = !connected;
+        rt::RoutineHandle probe = frames.db->startRoutine(ConnectionHandler::probe(answer));
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (frames.h.runtime.routines().isRunning(probe) && std::chrono::steady_clock::now() < deadline) {
+            rt::net::defaultClient().waitForActivity(2);
+            frames.h.runtime.frame();
+        }
+        EXPECT_EQ(answer, connected) << "over frames: " << url;
     }
     ConnectionHandler::probeURL.clear();
 }

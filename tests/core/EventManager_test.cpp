@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime/scene/Component.h"
+#include "runtime/scene/Node.h"
+
 namespace {
 
 struct PingEvent : CustomEvent {
@@ -275,3 +278,53 @@ TEST_F(EventManagerTest, AClassWhoseLastHandlerLeftIsForgotten) {
 }
 
 } // namespace
+
+namespace {
+struct Subscriber : rt::Component {
+    std::string name;
+    void OnPing(PingEvent& e) { calls.push_back(name + ":" + std::to_string(e.value)); }
+};
+} // namespace
+
+// A component deleted without unsubscribing must never be called: it is skipped and dropped, and a
+// new component (perhaps at the same address) subscribes afresh.
+TEST_F(EventManagerTest, AComponentDeletedWithoutUnsubscribingIsSkippedAndDropped) {
+    auto node = std::make_unique<rt::Node>("Forgetful");
+    Subscriber& gone = node->add<Subscriber>();
+    gone.name = "gone";
+    auto kept = std::make_unique<rt::Node>("Kept");
+    Subscriber& stays = kept->add<Subscriber>();
+    stays.name = "stays";
+    bus().AddListener<PingEvent>(&gone, &Subscriber::OnPing);
+    bus().AddListener<PingEvent>(&stays, &Subscriber::OnPing);
+    node.reset();
+
+    PingEvent e;
+    e.value = 1;
+    bus().Dispatch(e);
+    EXPECT_EQ(calls, (Calls{"stays:1"}));
+    EXPECT_EQ(bus().DelegateLookupCount(), m_baseline + 1) << "the stale handler is dropped";
+
+    node = std::make_unique<rt::Node>("Again");
+    Subscriber& fresh = node->add<Subscriber>();
+    fresh.name = "fresh";
+    bus().AddListener<PingEvent>(&fresh, &Subscriber::OnPing);
+    e.value = 2;
+    bus().Dispatch(e);
+    EXPECT_EQ(calls, (Calls{"stays:1", "stays:2", "fresh:2"}));
+    bus().RemoveListener<PingEvent>(&fresh, &Subscriber::OnPing);
+
+    // Deleted and replaced before any dispatch: the newcomer is called whether or not it took the old
+    // one's address.
+    bus().AddListener<PingEvent>(&fresh, &Subscriber::OnPing);
+    node = std::make_unique<rt::Node>("Third");
+    Subscriber& third = node->add<Subscriber>();
+    third.name = "third";
+    bus().AddListener<PingEvent>(&third, &Subscriber::OnPing);
+    calls.clear();
+    e.value = 3;
+    bus().Dispatch(e);
+    EXPECT_EQ(calls, (Calls{"stays:3", "third:3"}));
+    bus().RemoveListener<PingEvent>(&third, &Subscriber::OnPing);
+    bus().RemoveListener<PingEvent>(&stays, &Subscriber::OnPing);
+}

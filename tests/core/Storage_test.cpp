@@ -124,7 +124,9 @@ TEST_F(StorageTest, StoredTextThatDoesNotFitTheRecordThrowsAndLeavesTheRecordAlo
         const char* text;
         const char* logged;
     };
+    const std::string deep = "{\"sentences\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
     const Case cases[] = {
+        {deep.c_str(), "nested deeper than"},
         {R"({"totalScore":3,"sentences":[{},{},{"isCorrect":"yes"}]})",
          "sentences[2].isCorrect: expected bool"},
         {R"({"activities":[{"score":"five"}]})", "activities[0].score: expected integer"},

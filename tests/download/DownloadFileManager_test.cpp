@@ -8,7 +8,10 @@
 
 #include "content/download/PackageAddress.h"
 #include "core/storage/StorageRecords.h"
+#include "runtime/bundle/BundleWriter.h"
 #include "tests/download/DownloadWorld.h"
+#include "tests/support/MountedFolder.h"
+#include "tests/support/SilentServer.h"
 #include "tests/support/ZipFixtures.h"
 
 namespace fs = std::filesystem;
@@ -218,19 +221,22 @@ TEST(DownloadFileManager, AHeadAnswerWithoutASizeEndsTheRunAfterTheWait) {
          {std::vector<std::string>{"Content-Length"}, std::vector<std::string>{"Content-Length", "ETag"}}) {
         SCOPED_TRACE(dropped.size());
         World w({.proxy = true});
+        downloadSettings().headTimeoutSeconds = 2;
+        downloadSettings().retryDelaySeconds = 0.5;
         test::writeFile(w.servedPackage("L5.bin"), test::randomBytes(64 * 1024, 5));
         w.proxy->setFaults({.dropResponseHeaders = dropped});
         w.downloader->files = {World::package("L5.bin", "L5")};
         rt::LogCapture log;
-        double started = w.h.runtime.clock().time();
+        const auto started = std::chrono::steady_clock::now();
 
         ASSERT_TRUE(w.download());
         EXPECT_EQ(w.downloader->journal, std::vector<std::string>{"failed"});
         EXPECT_TRUE(log.contains("without a Content-Length")) << log.text();
-        EXPECT_NEAR(w.h.runtime.clock().time() - started, 15.0, 1.0) << "the set wait, then the failure";
+        EXPECT_GE(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), 1.95)
+            << "the set wait in real seconds, then the failure";
         auto requests = w.requestsFor("L5.bin", 2);
         EXPECT_GE(requests.size(), 2u);
-        EXPECT_LE(requests.size(), 7u);
+        EXPECT_LE(requests.size(), 6u);
         for (auto& r : requests)
             EXPECT_EQ(r.method, "HEAD") << "no GET without a size";
         EXPECT_FALSE(fs::exists(w.data() / "L5.bin"));
@@ -304,7 +310,7 @@ TEST(DownloadFileManager, ABadPackageIsNeverInstalledAndIsFetchedOnceMore) {
         EXPECT_FALSE(fs::exists(w.dir.path() / "escaped.txt"));
         EXPECT_FALSE(fs::exists("/tmp/tetradio-absolute.txt"));
         EXPECT_FALSE(fs::exists(w.data() / "Assets"));
-        EXPECT_TRUE(fs::is_empty(w.data())) << "no temporary folder left";
+        EXPECT_TRUE(dltest::holdsNothing(w.data())) << "no temporary folder left";
         EXPECT_FALSE(storedRecord("L6.zip").isDownloaded);
         int gets = 0;
         for (auto& r : w.requestsFor("L6.zip", 4))
@@ -369,7 +375,7 @@ TEST(DownloadFileManager, PackagesThatCannotBeAddressedSafelyFailWithALogLine) {
         ASSERT_TRUE(w.download());
         EXPECT_EQ(w.downloader->journal, std::vector<std::string>{"failed"});
         EXPECT_TRUE(log.contains(c.log)) << log.text();
-        EXPECT_TRUE(fs::is_empty(w.data()));
+        EXPECT_TRUE(dltest::holdsNothing(w.data()));
     }
 }
 
@@ -398,26 +404,32 @@ TEST(DownloadFileManager, HidingTheDownloaderStopsTheRunAndTheNextRunResumes) {
     EXPECT_EQ(gets.back().range, "bytes=" + std::to_string(1 << 20) + "-" + std::to_string(content.size()));
 }
 
-TEST(DownloadFileManager, AttemptsWithoutABytePauseLongerEachTimeThenGiveUp) {
+TEST(DownloadFileManager, AttemptsWithoutABytePauseLongerEachTimeInRealSecondsThenGiveUp) {
     World w({.proxy = true});
+    downloadSettings().retryDelaySeconds = 0.1;
+    downloadSettings().maxRetryDelaySeconds = 0.8;
     test::writeFile(w.servedPackage("L10.bin"), test::randomBytes(256 * 1024, 10));
     w.proxy->setFaults({.cutAfterBodyBytes = 0}); // every answer ends right after its headers
     // The lookup fails too (cut): the address found earlier stays in use.
     w.db->remoteURL = w.proxy->filesUrl();
-    std::vector<double> requestTimes;
+    // Real seconds: the frames run on the virtual clock, whose time says nothing about the server's.
+    using Clock = std::chrono::steady_clock;
+    std::vector<Clock::time_point> requestTimes;
     w.onFrame = [&] {
         while (int(requestTimes.size()) < w.proxy->requestCount())
-            requestTimes.push_back(w.h.runtime.clock().time());
+            requestTimes.push_back(Clock::now());
     };
     w.downloader->files = {World::package("L10.bin", "L10")};
 
     ASSERT_TRUE(w.download(60));
     EXPECT_EQ(w.downloader->journal.back(), "failed");
-    // The lookup, the HEAD, then the GETs: 3, 6, 12, 24, 48 and (capped) 60 s apart.
+    // The lookup, the HEAD, then the GETs: at least 0.1, 0.2, 0.4, 0.8 and (capped) 0.8, 0.8 s apart.
     ASSERT_EQ(requestTimes.size(), 2u + 7u);
-    const double gaps[] = {3, 6, 12, 24, 48, 60};
+    const double gaps[] = {0.1, 0.2, 0.4, 0.8, 0.8, 0.8};
     for (size_t i = 0; i < 6; ++i)
-        EXPECT_NEAR(requestTimes[3 + i] - requestTimes[2 + i], gaps[i], 0.2) << "pause " << i;
+        EXPECT_GE(std::chrono::duration<double>(requestTimes[3 + i] - requestTimes[2 + i]).count(),
+                  gaps[i] - 0.02)
+            << "pause " << i;
 }
 
 TEST(DownloadFileManager, ALostConnectionEndsTheRunAtTheNextPause) {
@@ -436,4 +448,251 @@ TEST(DownloadFileManager, ALostConnectionEndsTheRunAtTheNextPause) {
     EXPECT_TRUE(log.contains("the internet connection was lost")) << log.text();
     EXPECT_EQ(fs::file_size(w.data() / "L11.bin"), 100000u) << "the bytes so far stay for the next run";
     EXPECT_EQ(storedRecord("L11.bin").localFileSize, 100000);
+}
+
+TEST(DownloadFileManager, AWeakETagNeverStandsInIfRangeSoTheResumeFetchesOnlyTheRest) {
+    World w({.proxy = true});
+    w.proxy->setFaults({.weakETags = true});
+    const std::string content = test::randomBytes(1 << 20, 12);
+    test::writeFile(w.servedPackage("L12.bin"), content);
+    const size_t part = 300 * 1024;
+    test::writeFile(w.data() / "L12.bin", content.substr(0, part));
+    DLC partial = World::package("L12.bin", "L12");
+    partial.remoteETag = "W/" + serverETag(w.nginx->filesUrl() + "Android/book/L12.bin");
+    partial.remoteFileSize = int64_t(content.size());
+    partial.localFileSize = int64_t(part);
+    Storage::Instance().SaveData("L12.bin", partial);
+    w.downloader->files = {World::package("L12.bin", "L12")};
+
+    ASSERT_TRUE(w.download());
+    EXPECT_EQ(w.downloader->journal, (std::vector<std::string>{"start L12.bin", "complete L12.bin"}));
+    EXPECT_TRUE(test::readFile(w.data() / "L12.bin") == content);
+    EXPECT_EQ(w.proxy->lastRequest().find("If-Range: W/"), std::string::npos) << w.proxy->lastRequest();
+    auto gets = w.requestsFor("L12.bin", 3);
+    ASSERT_EQ(gets.size(), 3u);
+    EXPECT_EQ(gets[2].status, 206);
+    EXPECT_EQ(gets[2].bodyBytesSent, int64_t(content.size() - part)) << "only the missing bytes";
+}
+
+TEST(DownloadFileManager, AFileThatChangedBeforeTheRetryRestartsAndItsNewETagIsRecorded) {
+    World w({.proxy = true});
+    const fs::path served = w.servedPackage("L13.bin");
+    test::writeFile(served, test::randomBytes(512 * 1024, 13));
+    w.proxy->setFaults({.cutAfterBodyBytes = 100000});
+    const std::string changed = test::randomBytes(512 * 1024, 14);
+    bool replaced = false;
+    // Between the cut and the next attempt the server gets a new version (same size, another date).
+    w.onFrame = [&] {
+        if (replaced || w.downloader->request || !fs::exists(w.data() / "L13.bin")) return;
+        const auto before = fs::last_write_time(served);
+        test::writeFile(served, changed);
+        fs::last_write_time(served, before + std::chrono::seconds(10));
+        w.proxy->clearFaults();
+        replaced = true;
+    };
+    w.downloader->files = {World::package("L13.bin", "L13")};
+
+    ASSERT_TRUE(w.download());
+    ASSERT_TRUE(replaced);
+    EXPECT_TRUE(test::readFile(w.data() / "L13.bin") == changed) << "no byte of the old version stays";
+    EXPECT_EQ(storedRecord("L13.bin").remoteETag, serverETag(w.nginx->filesUrl() + "Android/book/L13.bin"));
+}
+
+TEST(DownloadFileManager, OneFailingPackageIsNamedWithItsCauseAndTheOthersStillInstall) {
+    World w;
+    makeZipAt(w.servedPackage("L1.zip"), lessonEntries("L1"));
+    makeZipAt(w.servedPackage("L3.zip"), lessonEntries("L3"));
+    fs::create_directories(w.servedPackage("L4.zip").parent_path());
+    test::writeFile(w.servedPackage("L4.zip"), "PK\x03\x04 not an archive");
+    w.downloader->files = {World::package("L1.zip", "L1"), World::package("L2.zip", "L2"),
+                           World::package("L3.zip", "L3"), World::package("L4.zip", "L4")};
+
+    ASSERT_TRUE(w.download());
+    EXPECT_EQ(w.downloader->journal,
+              (std::vector<std::string>{"start L1.zip", "complete L1.zip", "start L3.zip", "complete L3.zip",
+                                        "start L4.zip", "start L4.zip", "failed"}));
+    EXPECT_TRUE(fs::is_directory(w.data() / "L1"));
+    EXPECT_TRUE(fs::is_directory(w.data() / "L3"));
+    const ConnectionFailedEvent& e = w.downloader->connectionFailedEvent;
+    EXPECT_FALSE(e.offline);
+    ASSERT_EQ(e.failures.size(), 2u);
+    EXPECT_EQ(e.failures[0].package, "Lesson L2");
+    EXPECT_EQ(e.failures[0].cause, "the server answered 404");
+    EXPECT_EQ(e.failures[1].package, "Lesson L4");
+    EXPECT_EQ(e.failures[1].cause, "the package is broken");
+    EXPECT_EQ(DownloadFileManager::failureText(e, "This lesson"),
+              "These could not be installed:\nLesson L2: the server answered 404\nLesson L4: the package is "
+              "broken");
+}
+
+TEST(DownloadFileManager, TheFailuresOfARunAreToldInAFewLinesHoweverManyPackagesFailed) {
+    auto failures = [](std::vector<std::pair<std::string, std::string>> list) {
+        ConnectionFailedEvent e;
+        e.offline = false;
+        for (auto& [package, cause] : list)
+            e.failures.push_back({package, cause});
+        return e;
+    };
+    const std::string full = "the disk is full", missing = "the server answered 404";
+    struct Case {
+        ConnectionFailedEvent e;
+        std::string text, question;
+    };
+    const Case cases[] = {
+        {failures({{"Lesson 2", full}}), "This lesson could not be installed: the disk is full.",
+         "This lesson could not be installed: the disk is full. Do you want to retry?"},
+        {failures({{"Lesson 1", full}, {"Lesson 2", full}, {"Lesson 3", full}, {"Lesson 4", full}}),
+         "4 lessons could not be installed: the disk is full.",
+         "4 lessons could not be installed: the disk is full. Do you want to retry?"},
+        {failures({{"Lesson 1", full},
+                   {"Lesson 2", missing},
+                   {"Lesson 3", full},
+                   {"Lesson 4", full},
+                   {"Lesson 5", missing}}),
+         "These could not be installed:\nLesson 1 and 2 more: the disk is full\nLesson 2 and Lesson 5: the "
+         "server answered 404",
+         "These could not be installed:\nLesson 1 and 2 more: the disk is full\nLesson 2 and Lesson 5: the "
+         "server answered 404\nDo you want to retry?"},
+    };
+    for (const Case& c : cases) {
+        const std::string several = std::to_string(c.e.failures.size()) + " lessons";
+        EXPECT_EQ(DownloadFileManager::failureText(c.e, "This lesson", several), c.text);
+        EXPECT_EQ(DownloadFileManager::retryQuestion(c.e, "This lesson", several), c.question);
+    }
+    EXPECT_EQ(DownloadFileManager::failureText(failures({{"A", full}, {"B", full}}), "A"),
+              "2 packages could not be installed: the disk is full.");
+}
+
+TEST(DownloadFileManager, APackageWithoutUsableContentNeverReplacesTheInstallThatWorks) {
+    struct Case {
+        const char* what;
+        std::vector<test::ZipEntry> entries;
+    };
+    const Case cases[] = {
+        {"an empty lesson folder", {{"L1/", "", test::ZipEntry::Kind::Folder}}},
+        {"a garbage bundle", {{"L1/", "", test::ZipEntry::Kind::Folder}, {"L1/lesson1", "not a bundle"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        World w;
+        // What works now: a bundle that opens.
+        rt::Scene menu("LessonMenu");
+        menu.addRoot("Lesson L1");
+        rt::BundleWriter writer("lesson1");
+        ASSERT_TRUE(writer.addScene(menu));
+        ASSERT_TRUE(writer.write(w.data() / "L1" / "lesson1"));
+        const auto before = test::snapshot(w.data() / "L1");
+        DLC record = World::package("L1.zip", "L1"); // not recorded as installed: fetched again
+        makeZipAt(w.servedPackage("L1.zip"), c.entries);
+        w.downloader->files = {record};
+        rt::LogCapture log;
+
+        ASSERT_TRUE(w.download());
+        EXPECT_EQ(w.downloader->journal.back(), "failed");
+        EXPECT_EQ(w.downloader->count("complete L1.zip"), 0);
+        EXPECT_EQ(test::snapshot(w.data() / "L1"), before) << "the install that works stays as it was";
+        EXPECT_TRUE(storedRecord("L1.zip").isDownloaded) << "and stays in use";
+        ASSERT_EQ(w.downloader->connectionFailedEvent.failures.size(), 1u);
+        EXPECT_EQ(w.downloader->connectionFailedEvent.failures[0].cause,
+                  "the package is broken (it holds no usable content)");
+        EXPECT_EQ(w.requestsFor("L1.zip", 2).size(), 2u) << "the same bytes are not fetched again";
+    }
+}
+
+TEST(DownloadFileManager, AnotherHolderOfTheDataFolderIsWaitedForThenTheRunGoesOn) {
+    World w;
+    makeZipAt(w.servedPackage("L1.zip"), lessonEntries("L1"));
+    // Left by a process that was killed while unpacking: its temporary folder, and in another the only
+    // copy of an older install that was set aside.
+    fs::create_directories(w.data() / ".unpack-L1-0123456789abcdef" / "new" / "L1");
+    test::writeFile(w.data() / ".unpack-L9-fedcba9876543210" / "old" / "L9" / "lesson9", "older install");
+    auto other = DataFolderLock::tryTake(w.data().string());
+    ASSERT_EQ(other.outcome, DataFolderLock::Outcome::Taken);
+    makeZipAt(w.servedPackage("L2.zip"), lessonEntries("L2"));
+    w.downloader->files = {World::package("L1.zip", "L1"), World::package("L2.zip", "L2")};
+    rt::LogCapture log;
+
+    w.downloader->startDownload();
+    ASSERT_TRUE(w.runUntil([&] { return log.contains("is downloading into"); }, 10)) << log.text();
+    w.h.runtime.runFrames(20);
+    EXPECT_TRUE(w.requestsFor("L1.zip").empty()) << "nothing is fetched while the other one holds it";
+    EXPECT_TRUE(fs::exists(w.data() / ".unpack-L1-0123456789abcdef")) << "nor is its work swept";
+
+    // Meanwhile the other one installs L2.
+    fs::create_directories(w.data() / "L2");
+    DLC installed = World::package("L2.zip", "L2");
+    installed.isDownloaded = true;
+    Storage::Instance().SaveData("L2.zip", installed);
+    other.lock.reset();
+    ASSERT_TRUE(w.runUntil([&] { return !w.downloader->busy(); }));
+    EXPECT_EQ(w.downloader->journal,
+              (std::vector<std::string>{"complete L2.zip", "start L1.zip", "complete L1.zip"}));
+    EXPECT_TRUE(w.requestsFor("L2.zip").empty()) << "what the other one installed is not fetched again";
+    EXPECT_FALSE(fs::exists(w.data() / ".unpack-L1-0123456789abcdef"));
+    EXPECT_FALSE(fs::exists(w.data() / ".unpack-L9-fedcba9876543210"));
+    EXPECT_EQ(test::readFile(w.data() / "L9" / "lesson9"), "older install") << "put back in its place";
+}
+
+TEST(DownloadFileManager, TheProbeDoesNotHoldTheFrameLoop) {
+    // A server that takes the connection and never answers.
+    test::SilentServer silent;
+    World w;
+    ConnectionHandler::probeURL = "http://127.0.0.1:" + std::to_string(silent.port()) + "/";
+    ConnectionHandler::timeoutSeconds = 0.5;
+    w.downloader->files = {World::package("L1.zip")};
+
+    w.downloader->startDownload();
+    EXPECT_TRUE(w.downloader->journal.empty()) << "the answer is awaited over frames, not in the call";
+    EXPECT_TRUE(w.downloader->busy());
+    w.h.runtime.frame();
+    ASSERT_TRUE(w.runUntil([&] { return !w.downloader->busy(); }, 10));
+    EXPECT_EQ(w.downloader->journal, std::vector<std::string>{"failed"});
+    EXPECT_TRUE(w.downloader->connectionFailedEvent.offline);
+}
+
+TEST(DownloadFileManager, AHugeLookupAnswerStaysOutOfTheLog) {
+    const std::string huge = "http://127.0.0.1/" + std::string(200 * 1024, 'a') + "/";
+    World w;
+    // Served as a file: the query is ignored, the body is the answer.
+    test::writeFile(w.served() / "lookup.txt", huge);
+    w.db->URLConnect = w.nginx->filesUrl() + "lookup.txt";
+    makeZipAt(w.servedPackage("L1.zip"), lessonEntries("L1"));
+    w.downloader->files = {World::package("L1.zip")};
+    rt::LogCapture log;
+
+    ASSERT_TRUE(w.download());
+    EXPECT_EQ(w.downloader->journal, std::vector<std::string>{"failed"});
+    EXPECT_TRUE(log.contains("(" + std::to_string(huge.size()) + " bytes)")) << "cut, its length said";
+    EXPECT_LT(log.text().size(), 8000u);
+}
+
+TEST(DownloadFileManager, AFullDiskOrAReadOnlyDataFolderIsNamedAsSuch) {
+    using Access = test::MountedFolder::Access;
+    struct Case {
+        const char* what;
+        Access access;
+        std::string cause;
+    };
+    const Case cases[] = {
+        {"full disk", Access::ReadWrite, "the disk is full"},
+        {"read-only folder", Access::ReadOnly, "the data folder cannot be written"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        World w;
+        test::MountedFolder disk(w.data(), "1m", c.access);
+        if (!disk.mounted()) GTEST_SKIP() << "this machine cannot mount a small file system: " << disk.why();
+        makeZipAt(w.servedPackage("L1.zip"), lessonEntries("L1"));
+        test::writeFile(w.servedPackage("L2.bin"), test::randomBytes(2 << 20, 2));
+        w.downloader->files = {World::package("L1.zip", "L1"), World::package("L2.bin", "L2")};
+
+        ASSERT_TRUE(w.download());
+        EXPECT_EQ(w.downloader->journal.back(), "failed");
+        const ConnectionFailedEvent& e = w.downloader->connectionFailedEvent;
+        EXPECT_FALSE(e.offline) << "not told as a missing connection";
+        ASSERT_FALSE(e.failures.empty());
+        EXPECT_EQ(e.failures.back().package, "Lesson L2");
+        EXPECT_EQ(e.failures.back().cause, c.cause);
+        EXPECT_EQ(w.downloader->count("complete L1.zip"), c.access == Access::ReadWrite ? 1 : 0);
+    }
 }

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "content/download/DataFolderLock.h"
 #include "content/download/DownloadFileManager.h"
 #include "content/saveload/SaveLoadManager.h"
 #include "core/storage/Storage.h"
@@ -53,6 +54,13 @@ public:
     }
 };
 
+/// Nothing in the folder but the data folder's lock file.
+inline bool holdsNothing(const std::filesystem::path& folder) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename() != DataFolderLock::kFileName) return false;
+    return true;
+}
+
 inline const std::string kPlaceholder = "https://content.invalid/";
 inline const std::string kBook = "Tetradio Test Book";
 
@@ -73,6 +81,9 @@ public:
         rt::platform().persistentDataPath = data().string();
         downloadSettings() = DownloadSettings{};
         downloadSettings().serverPlaceholder = kPlaceholder;
+        // Pauses before another attempt are real seconds: short here, so retries do not make a test slow.
+        downloadSettings().retryDelaySeconds = 0.05;
+        downloadSettings().maxRetryDelaySeconds = 0.4;
         test::writeFile(served() / "probe.txt", "ok");
         nginx = std::make_unique<test::NginxServer>(served(), options.nginx);
         if (options.proxy) proxy = std::make_unique<test::FaultProxy>(nginx->port());

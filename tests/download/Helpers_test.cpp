@@ -61,3 +61,18 @@ TEST(InfoFile, TwoInstallsWriteTwoBlocksAndTheSecondListsTheFirstsInfoFile) {
     EXPECT_NE(both.find("\nL1.log : ", first.size()), std::string::npos)
         << "the first block's file is listed";
 }
+
+TEST(InfoFile, NamesWithLineBreaksOrControlCharactersStayOnTheirOwnLine) {
+    test::TempDir dir;
+    const fs::path folder = dir / "L1";
+    test::writeFile(folder / "evil\nL9.zip : \"forged\"", "x");
+    test::writeFile(folder / "tab\there\\", "y");
+    const fs::path info = folder / "L1.log";
+
+    ASSERT_TRUE(appendInfoFileBlock(info, "L1.zip", "\"e\r\nforged\"", folder));
+    const std::string text = test::readFile(info);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << text;
+    EXPECT_TRUE(text.starts_with("L1.zip : \"e\\r\\nforged\"\n\n")) << text;
+    EXPECT_NE(text.find("\nevil\\nL9.zip : \"forged\" : "), std::string::npos) << text;
+    EXPECT_NE(text.find("\ntab\\x09here\\\\ : "), std::string::npos) << text;
+}

@@ -26,6 +26,9 @@ public:
     std::vector<int> correctPages;
     int restarts = 0;
     int pages = 1;
+    bool moving = false; // the board is on its way: checks and restarts wait
+
+    bool isMoving() const override { return moving; }
 
 protected:
     void setUp() override {

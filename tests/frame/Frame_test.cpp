@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime/ui/CanvasGroup.h"
 #include "tests/frame/FrameWorld.h"
 
 using namespace frametest;
@@ -82,6 +83,41 @@ TEST(ActivityFrame, KnobsTurnGreenForMarkedPagesAndTheMarkerIsConsumed) {
     EXPECT_EQ(w.knobColour(1), SwitchPanel::kWrong);
 }
 
+TEST(ActivityFrame, ChecksAndRestartsAskedForWhileTheBoardMovesWaitAndThenRunWholeWithTheirKnobs) {
+    FrameWorld w(2);
+    Recorder r;
+    const ActivityData& a = *w.engine->activityData;
+    w.engine->moving = true;
+    w.check(5, {0});
+    w.check(5, {0}); // pressed twice while waiting: one check
+    w.h.runtime.runFrames(3);
+    EXPECT_EQ(a.attempts, 0);
+    EXPECT_EQ(w.score(), "0/5");
+    EXPECT_EQ(w.knobColour(0), kNeutral);
+    EXPECT_TRUE(r.nextEnabled.empty());
+    w.engine->moving = false;
+    w.h.runtime.runFrames(3);
+    EXPECT_EQ(a.attempts, 1);
+    EXPECT_EQ(w.score(), "5/5");
+    EXPECT_EQ(w.knobColour(0), SwitchPanel::kCorrect);
+    EXPECT_EQ(w.knobColour(1), SwitchPanel::kWrong);
+    EXPECT_EQ(r.nextEnabled, std::vector<bool>{true});
+
+    w.engine->moving = true;
+    w.restart();
+    w.h.runtime.runFrames(3);
+    EXPECT_EQ(w.engine->restarts, 0);
+    EXPECT_TRUE(a.isChecked);
+    EXPECT_EQ(w.score(), "5/5");
+    EXPECT_EQ(w.knobColour(0), SwitchPanel::kCorrect) << "the knobs were reset without the board";
+    w.engine->moving = false;
+    w.h.runtime.runFrames(3);
+    EXPECT_EQ(w.engine->restarts, 1);
+    EXPECT_FALSE(a.isChecked);
+    EXPECT_EQ(w.score(), "0/5");
+    EXPECT_EQ(w.knobColour(0), kNeutral);
+}
+
 TEST(ActivityFrame, TotalOfZeroStopsThePublishing) {
     rt::LogCapture log;
     FrameWorld w(1, 0);
@@ -108,11 +144,16 @@ TEST(SwitchPanel, KnobsAreNumberedAndTheVisiblePageIsHighlighted) {
     EXPECT_EQ(w.engine->ActivityObjects[2]->localScale().x, 1.0f);
 }
 
-TEST(SwitchPanel, OnePageOrNoneLeavesBothArrowsUnclickable) {
-    for (int pages : {1, 0}) {
+TEST(SwitchPanel, OnePageOrNoneHidesThePagerAndLeavesBothArrowsUnclickable) {
+    for (int pages : {1, 0, 2}) {
         FrameWorld w(pages);
+        auto* group = w.pager->node().get<rt::CanvasGroup>();
+        bool shown = !group || (group->alpha == 1 && group->blocksRaycasts);
+        EXPECT_EQ(shown, pages > 1) << pages;
+        if (pages > 1) continue;
         EXPECT_FALSE(w.pager->previousButton->isInteractable()) << pages;
         EXPECT_FALSE(w.pager->nextButton->isInteractable()) << pages;
+        EXPECT_NE(w.h.runtime.findComponent<SwitchPanel>(), nullptr) << "an engine must still find it";
     }
 }
 

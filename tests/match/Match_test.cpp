@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "activities/match/Match.h"
 #include "core/events/EventManager.h"
 #include "core/frame/ControlPanel.h"
 #include "core/storage/Storage.h"
 #include "lessons/setup/SceneData.h"
 #include "runtime/base/Log.h"
+#include "runtime/base/Random.h"
 #include "runtime/scene/Runtime.h"
 #include "runtime/scene/Scene.h"
 #include "runtime/scene/Tween.h"
@@ -16,6 +19,7 @@
 #include "runtime/ui/CanvasGroup.h"
 #include "runtime/ui/Image.h"
 #include "runtime/ui/UiComponents.h"
+#include "tests/match/Settle.h"
 #include "tests/support/SceneHarness.h"
 #include "tests/support/TempDir.h"
 
@@ -31,7 +35,8 @@ public:
         rt::registerUiComponents(); // pair copies carry their image
         registerMatchComponents();
         auto scene = std::make_unique<rt::Scene>("Act1");
-        rt::Node& board = scene->addRoot("Board");
+        // Under a canvas, as in the book: a tile sent one level too high leaves the board.
+        rt::Node& board = scene->addRoot("Canvas").addChild("Board");
         sd = &board.addChild("Context").add<SceneData>();
         sd->templateName.clear();
         engine = gallery ? &board.add<MatchArtGallery>() : &board.add<Match>();
@@ -71,12 +76,7 @@ public:
     }
     ~MatchWorld() { h.runtime.shutdown(); }
 
-    void settle() {
-        h.runtime.frame();
-        for (int i = 0; i < 2000 && h.runtime.tweens().count() > 0; ++i)
-            h.runtime.frame();
-        h.runtime.frame();
-    }
+    void settle() { matchtest::settle(h.runtime); }
     rt::Node* tile(const std::string& name) const {
         for (auto& t : engine->ActivityObjects)
             if (t->name() == name) return t.get();
@@ -145,6 +145,34 @@ TEST_F(MatchTest, CheckCountsMatchingPairsSavesThemNewestFirstAndSendsTheWrongPa
     EXPECT_EQ(w.score(), 2);
 }
 
+TEST_F(MatchTest, APairCanBePressedOnlyInTheContainerAndItsTilesAlwaysGoHomeToTheBoard) {
+    MatchWorld w({1, 2});
+    w.press("P1");
+    w.press("S1");
+    rt::Node* pair = w.engine->currentPair.get();
+    rt::PointerEventData e;
+    for (int frames : {1, 30, 20}) { // growing at the centre, then flying to the container
+        w.h.runtime.runFrames(frames);
+        ASSERT_NE(pair->parent(), w.content);
+        pair->get<Pair>()->onPointerDown(e);
+        EXPECT_EQ(w.tile("P1")->parent(), pair) << "a moving pair was broken up";
+    }
+    w.settle();
+    ASSERT_EQ(pair->parent(), w.content);
+    pair->get<Pair>()->onPointerDown(e);
+    w.settle();
+    expectHome(w, "P1");
+    expectHome(w, "S1");
+
+    w.press("P2"); // broken up by the engine while still growing: home is the board all the same
+    w.press("S2");
+    w.h.runtime.runFrames(2);
+    w.engine->currentPair->get<Pair>()->CancelPair();
+    w.settle();
+    expectHome(w, "P2");
+    expectHome(w, "S2");
+}
+
 TEST_F(MatchTest, PressingTwoPrimaryTilesShakesTheSecondAndPressingAChosenTileAgainReturnsIt) {
     MatchWorld w({1, 2});
     w.press("P1");
@@ -158,20 +186,40 @@ TEST_F(MatchTest, PressingTwoPrimaryTilesShakesTheSecondAndPressingAChosenTileAg
     EXPECT_EQ(w.tile("P1")->child(1)->get<rt::CanvasGroup>()->alpha, 1.0f);
 }
 
-TEST_F(MatchTest, CheckAndRestartAreIgnoredWhileAPairIsStillFlying) {
+TEST_F(MatchTest, ACheckPressedWhileAPairFliesIsCarriedOutWhenItLands) {
     MatchWorld w({1, 2});
     w.press("P1");
     w.press("S1");
     w.h.runtime.frame();
-    ASSERT_GT(w.h.runtime.tweens().count(), 0);
     w.check();
-    EXPECT_EQ(w.score(), 0);
-    EXPECT_TRUE(w.engine->Save.correctPairID.empty());
-    w.restart();
-    EXPECT_EQ(w.engine->listOfPairs.size(), 1u);
+    EXPECT_EQ(w.sd->activityData->attempts, 0) << "judged before the pair arrived";
     w.settle();
-    w.check();
+    EXPECT_EQ(w.sd->activityData->attempts, 1) << "the check was dropped";
     EXPECT_EQ(w.score(), 1);
+    EXPECT_EQ(w.engine->Save.correctPairID, (std::vector<int>{1}));
+}
+
+TEST_F(MatchTest, ARestartPressedWhileTilesMoveWaitsAndThenTheFrameAndTheEngineRestartTogether) {
+    MatchWorld w({1, 2});
+    w.pair("P1", "S1");
+    w.check();
+    ASSERT_EQ(w.score(), 1);
+    w.press("P2");
+    w.press("S2");
+    w.h.runtime.frame();
+    w.restart();
+    w.h.runtime.frame();
+    // Nothing yet: a score of 0 beside a judged pair on the board is the mixed state to avoid.
+    EXPECT_EQ(w.score(), 1);
+    EXPECT_TRUE(w.sd->activityData->isChecked);
+    EXPECT_EQ(w.engine->listOfPairs.size(), 2u);
+    w.settle();
+    EXPECT_EQ(w.score(), 0);
+    EXPECT_FALSE(w.sd->activityData->isChecked);
+    EXPECT_TRUE(w.engine->listOfPairs.empty());
+    EXPECT_TRUE(w.engine->Save.correctPairID.empty());
+    for (const char* name : {"P1", "S1", "P2", "S2"})
+        expectHome(w, name);
 }
 
 TEST_F(MatchTest, RestartBreaksUpEveryPairEmptiesTheSaveAndStartsAFreshPair) {
@@ -241,20 +289,23 @@ TEST_F(MatchTest, HoverFadesAndTurnsTheCoverBackAndForthExceptOnASelectedTile) {
     EXPECT_EQ(cover->get<rt::CanvasGroup>()->alpha, 0.0f);
 }
 
-TEST_F(MatchTest, TheCheckButtonIsOffWhileAnyTweenRuns) {
-    MatchWorld w({1});
+TEST_F(MatchTest, CheckPressedRightAfterATileWasTakenBackJudgesAtOnce) {
+    MatchWorld w({1, 2});
     auto& strip = w.h.root().addRoot("Strip");
+    strip.setActive(false); // wired when it comes to life, as the template's strip is
     ControlPanel& panel = strip.add<ControlPanel>();
     panel.checkButton = &strip.addChild("CheckButton").add<rt::Button>();
-    w.settle();
-    EXPECT_TRUE(panel.checkButton->enabled());
+    strip.setActive(true);
+    w.pair("P2", "S2");
     w.press("P1");
-    w.press("S1");
+    w.press("P1");
+    rt::PointerEventData e;
+    w.tile("P1")->get<Single>()->onPointerExit(e); // the finger leaves: the cover fades back in
     w.h.runtime.frame();
-    w.h.runtime.frame();
-    EXPECT_FALSE(panel.checkButton->enabled());
-    w.settle();
-    EXPECT_TRUE(panel.checkButton->enabled());
+    ASSERT_GT(w.h.runtime.tweens().count(), 0);
+    panel.checkButton->click();
+    EXPECT_EQ(w.sd->activityData->attempts, 1);
+    EXPECT_EQ(w.score(), 1);
 }
 
 TEST_F(MatchTest, TheArtGalleryPopsFullPairsUpAtTheLowerLeftAndSmaller) {
@@ -282,6 +333,27 @@ TEST_F(MatchTest, TheShuffleGivesEveryTileADistinctLayoutPosition) {
     std::sort(homes.begin(), homes.end());
     std::sort(layout.begin(), layout.end());
     EXPECT_EQ(homes, layout);
+}
+
+TEST_F(MatchTest, EveryTileCanReachEveryPlaceOverManyShuffles) {
+    MatchWorld w({1, 2});
+    rt::random::seedForTests(11);
+    const auto& tiles = w.engine->ActivityObjects;
+    std::vector<float> places;
+    for (auto& t : tiles)
+        places.push_back(t->get<Single>()->initPosition.x);
+    std::set<std::pair<size_t, float>> reached;
+    for (int round = 0; round < 200; ++round) {
+        w.engine->SetAll();
+        std::set<float> homes;
+        for (size_t i = 0; i < tiles.size(); ++i) {
+            float x = tiles[i]->get<Single>()->startPosition.x;
+            homes.insert(x);
+            reached.insert({i, x});
+        }
+        ASSERT_EQ(homes.size(), tiles.size()) << "round " << round << " is not a permutation";
+    }
+    EXPECT_EQ(reached.size(), tiles.size() * places.size()) << "some tile never reached some place";
 }
 
 } // namespace

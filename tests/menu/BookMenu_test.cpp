@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <regex>
 
+#include "content/download/DataFolderLock.h"
 #include "content/menu/DeletePackages.h"
 #include "content/menu/DownloadAllLessons.h"
 #include "content/menu/GroupDownloader.h"
 #include "core/storage/StorageRecords.h"
 #include "runtime/scene/Tween.h"
 #include "tests/menu/MenuWorld.h"
+#include "tests/support/MountedFolder.h"
 
 namespace fs = std::filesystem;
 using menutest::MenuWorld;
@@ -143,6 +145,78 @@ TEST(DownloadAllLessons, FetchesTheWelcomeLessonFirstAndTheHolidayLastThenHasNot
     EXPECT_EQ(w.sounds, sounds + 1);
     EXPECT_EQ(w.popupCount(), 0);
     EXPECT_EQ(w.nginx->waitForLogEntries(requests + 1, 300).size(), requests);
+}
+
+TEST(DownloadAllLessons, ALessonMissingOnTheServerIsNamedWithItsCauseAndTheOthersStillInstall) {
+    MenuWorld w;
+    w.serveAllLessons();
+    fs::remove(w.servedPackage("L2"));
+    w.openBookMenu();
+
+    w.click(w.node("Canvas/Actions/DownloadAll"));
+    w.answerYes();
+    ASSERT_TRUE(w.runUntil([&] { return w.popup("ActionPopup") != nullptr; }));
+    PopupWindow* failure = w.popup("ActionPopup");
+    EXPECT_EQ(failure->title->text, "Download failed");
+    EXPECT_EQ(failure->message->text,
+              cardName(w, "L2") + " could not be installed: the server answered 404. Do you want to retry?");
+    EXPECT_EQ(w.popup("InfoPopup"), nullptr);
+    EXPECT_EQ(w.clickableLessons(), "L0 L1 L3 L7") << "every other lesson was installed";
+}
+
+TEST(LessonDownloader, AFullDiskIsToldAsAFullDisk) {
+    MenuWorld w;
+    w.serveLesson("L3", 2 << 20);
+    w.openBookMenu();
+    test::MountedFolder disk(w.data(), "1m", test::MountedFolder::Access::ReadWrite);
+    if (!disk.mounted()) GTEST_SKIP() << "this machine cannot mount a small file system: " << disk.why();
+
+    w.click(w.card("L3"));
+    w.answerYes();
+    ASSERT_TRUE(w.runUntil([&] { return w.popup("ActionPopup") != nullptr; }));
+    PopupWindow* failure = w.popup("ActionPopup");
+    EXPECT_EQ(failure->title->text, "Download failed");
+    EXPECT_EQ(failure->message->text,
+              "This lesson could not be installed: the disk is full. Do you want to retry?");
+    EXPECT_NE(w.menu(), nullptr) << "still in the book menu";
+
+    // Retry on a disk that is still full tells the same cause again, not a lost connection.
+    w.answerYes();
+    ASSERT_TRUE(w.runUntil([&] { return w.popup("ActionPopup") == nullptr; }));
+    ASSERT_TRUE(w.runUntil([&] { return w.popup("ActionPopup") != nullptr; }));
+    failure = w.popup("ActionPopup");
+    EXPECT_EQ(failure->title->text, "Download failed");
+    EXPECT_EQ(failure->message->text,
+              "This lesson could not be installed: the disk is full. Do you want to retry?");
+}
+
+TEST(LessonDownloader, ALessonWhoseBundleLacksItsMenuIsNotInstalledAndTheInstallBeforeStays) {
+    for (const bool all : {false, true}) {
+        SCOPED_TRACE(all ? "download all" : "the lesson's card");
+        MenuWorld w;
+        w.preinstall({"L3"});
+        w.serveLesson("L3"); // the lesson as it works now, in place
+        const std::string bundle = w.lesson("L3").bundlePath();
+        fs::copy_file(w.dir / "bundles" / bundle, w.data() / bundle);
+        const auto before = test::snapshot(w.data() / "L3");
+        DLC stale = w.storedRecord("L3"); // an update is offered: the stored record says it is not installed
+        stale.isDownloaded = false;
+        Storage::Instance().SaveData("L3.zip", stale);
+        if (all) w.serveAllLessons();
+        w.serveLesson("L3", 0, "SomethingElse"); // its bundle opens, but not with the lesson menu
+        w.openBookMenu();
+
+        w.click(all ? w.node("Canvas/Actions/DownloadAll") : w.card("L3"));
+        w.answerYes();
+        ASSERT_TRUE(w.runUntil([&] { return w.popup("ActionPopup") != nullptr; }));
+        EXPECT_EQ(w.popup("ActionPopup")->message->text,
+                  (all ? stale.name : std::string("This lesson")) +
+                      " could not be installed: the package is broken (it holds no usable content). Do you "
+                      "want to retry?");
+        EXPECT_EQ(test::snapshot(w.data() / "L3"), before) << "the lesson that opens stays as it was";
+        EXPECT_TRUE(w.storedRecord("L3").isDownloaded) << "and in use";
+        EXPECT_NE(w.menu(), nullptr) << "still in the book menu";
+    }
 }
 
 struct DeleteCase {
@@ -301,7 +375,7 @@ TEST(MenuDownloader, WithoutAConnectionTheRetryOfferWaitsTwoSecondsAndTriesAgain
     EXPECT_TRUE(w.storedRecord("L2").isDownloaded);
 }
 
-TEST(LessonDownloader, ABrokenPackageEndsInTheRetryOfferAndTheLessonStaysClosed) {
+TEST(LessonDownloader, ABrokenPackageIsNamedAsBrokenInTheRetryOfferAndTheLessonStaysClosed) {
     MenuWorld w;
     fs::create_directories(w.servedPackage("L3").parent_path());
     test::writeFile(w.servedPackage("L3"), "PK\x03\x04 this is not a zip archive at all");
@@ -311,8 +385,10 @@ TEST(LessonDownloader, ABrokenPackageEndsInTheRetryOfferAndTheLessonStaysClosed)
     w.answerYes();
     ASSERT_TRUE(w.runUntil([&] {
         PopupWindow* p = w.popup("ActionPopup");
-        return p && p->title->text == kNoConnection;
+        return p && p->title->text == "Download failed";
     }));
+    EXPECT_EQ(w.popup("ActionPopup")->message->text,
+              "This lesson could not be installed: the package is broken. Do you want to retry?");
     EXPECT_TRUE(log.contains("cannot install L3.zip")) << log.text();
     EXPECT_EQ(w.popup("InfoPopup"), nullptr);
     EXPECT_NE(w.menu(), nullptr) << "still in the book menu";
@@ -333,6 +409,55 @@ TEST(DownloadAllLessons, WithEmbeddedContentTheLessonsWhoseFoldersExistAreReady)
     w.click(w.node("Canvas/Tabs/Group2"));
     EXPECT_EQ(w.clickableLessons(), "L0 L5 L7");
     EXPECT_TRUE(w.nginx->waitForLogEntries(1, 300).empty()) << "nothing asked of the server";
+}
+
+TEST(DeletePackages, NothingIsDeletedWhileAnotherDownloaderHoldsTheDataFolder) {
+    MenuWorld w;
+    w.preinstall({"L1", "L2", "L3"});
+    w.openBookMenu();
+    auto other = DataFolderLock::tryTake(w.data().string()); // as a `tetradio sync` would hold it
+    ASSERT_EQ(other.outcome, DataFolderLock::Outcome::Taken);
+
+    w.click(w.node("Canvas/Actions/DeleteGroup"));
+    w.answerYes();
+    w.h.runtime.frame();
+    for (const char* id : {"L1", "L2", "L3"}) {
+        EXPECT_TRUE(fs::exists(w.data() / id)) << id;
+        EXPECT_TRUE(w.storedRecord(id).isDownloaded) << id;
+    }
+    PopupWindow* notice = w.popup("NotifyPopup");
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->info->text, PackageDeleter::kBusyNotice);
+
+    // Once it has finished, the same question deletes.
+    other.lock.reset();
+    w.h.runtime.runFor(3.1);
+    w.click(w.node("Canvas/Actions/DeleteGroup"));
+    w.answerYes();
+    w.h.runtime.frame();
+    EXPECT_FALSE(fs::exists(w.data() / "L1"));
+}
+
+TEST(GroupButton, TheOpenGroupsTabLooksOpenWhateverIsTappedAfterwards) {
+    MenuWorld w;
+    w.openBookMenu();
+    auto looksOpen = [&](const char* tab) {
+        rt::Node& n = w.node(std::string("Canvas/Tabs/") + tab);
+        auto* face = n.get<rt::Image>();
+        const GroupButton* g = n.get<GroupButton>();
+        EXPECT_EQ(face->tint, rt::Color::white()) << tab << " is tinted as if pressed or selected";
+        return face->color == g->openColor;
+    };
+    EXPECT_TRUE(looksOpen("Group1"));
+    EXPECT_FALSE(looksOpen("Group2"));
+    w.click(w.node("Canvas/Tabs/Group2"));
+    w.h.runtime.runFrames(2);
+    EXPECT_TRUE(looksOpen("Group2"));
+    EXPECT_FALSE(looksOpen("Group1"));
+    w.click(w.node("Canvas/Hint")); // a tap anywhere else
+    w.h.runtime.runFrames(2);
+    EXPECT_TRUE(looksOpen("Group2"));
+    EXPECT_FALSE(looksOpen("Group1"));
 }
 
 TEST(DeletePackages, LessonsThatShipWithTheApplicationAreNeverDeletedAndTheMenuSaysSo) {

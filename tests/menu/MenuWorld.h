@@ -21,8 +21,10 @@
 #include "content/menu/LessonDownloader.h"
 #include "content/menu/MenuComponents.h"
 #include "content/saveload/SaveLoadManager.h"
+#include "content/update/UpdateManager.h"
 #include "core/events/EventManager.h"
 #include "core/storage/Storage.h"
+#include "lessons/navigation/Navigation.h"
 #include "runtime/base/Log.h"
 #include "runtime/base/Platform.h"
 #include "runtime/bundle/BundleWriter.h"
@@ -41,6 +43,8 @@
 #include "tests/ui/UiHarness.h"
 #include "tools/bookpack/BookSource.h"
 #include "tools/bookpack/Scenes.h"
+#include "video/VideoComponents.h"
+#include "vocabulary/VocabularyComponents.h"
 
 namespace menutest {
 
@@ -81,7 +85,8 @@ public:
         rt::platform().packagedContentPath = data().string();
         downloadSettings() = DownloadSettings{};
         downloadSettings().serverPlaceholder = book.placeholder;
-        GroupButton::activeGroup = 1; // a new run of the application
+        downloadSettings().retryDelaySeconds = 0.05; // real seconds: short, so retries do not slow the tests
+        GroupButton::activeGroup = 1;                // a new run of the application
         test::writeFile(served() / "probe.txt", "ok");
         nginx = std::make_unique<test::NginxServer>(served());
         if (options.proxy) proxy = std::make_unique<test::FaultProxy>(nginx->port());
@@ -92,6 +97,10 @@ public:
 
         rt::registerInputComponents();
         registerMenuComponents();
+        registerUpdateComponents();     // the book menu carries the update check and its button
+        registerNavigationComponents(); // the book menu's glossary button
+        registerVocabularyComponents();
+        registerVideoScreenComponents(); // the book menu's library buttons
         writeBookMenu();
 
         auto managers = std::make_unique<rt::Node>("Managers");
@@ -131,10 +140,10 @@ public:
 
     /// A lesson package as the packer makes it: the folder <id>/ with the lesson menu's bundle, whose one
     /// root is named "Lesson <id>". `padding` adds incompressible bytes, for a transfer long enough to show
-    /// progress.
-    void serveLesson(const std::string& id, size_t padding = 0) {
+    /// progress; `scene` names the lesson menu's scene otherwise.
+    void serveLesson(const std::string& id, size_t padding = 0, const std::string& scene = "LessonMenu") {
         const bookpack::Lesson& l = lesson(id);
-        rt::Scene menu("LessonMenu");
+        rt::Scene menu(scene);
         menu.addRoot("Lesson " + id);
         rt::BundleWriter writer("lesson" + std::to_string(l.number));
         ASSERT_TRUE(writer.addScene(menu));

@@ -124,9 +124,40 @@ TEST(SaveLoadManager, TheListsSurviveANormalEndAndRecordsSurviveACrash) {
     // What a crash now would leave: the database file as it is on disk, opened afresh.
     Storage::setDatabasePath(m.dir / "config" / "preferences.sqlite");
     EXPECT_EQ(loaded("L2.Info").score, 7) << "the record was stored when it was made";
-    EXPECT_EQ(Storage::Instance().GetString("SaveLoadManager").value_or("").find("L2"), std::string::npos)
-        << "the lists reach the disk only at the end of the run";
+    EXPECT_NE(Storage::Instance().GetString("SaveLoadManager").value_or("").find("L2"), std::string::npos)
+        << "the lists are stored as they change, so a crash keeps them";
     m.end();
+}
+
+TEST(SaveLoadManager, WhatAnotherProcessStoredMeanwhileIsNeitherLostNorRevived) {
+    Machine m;
+    SaveLoadManager& saves = m.start();
+    saves.lessonID = "L1";
+    saves.Save("L1.Info", Score{5});
+    // Meanwhile the other process (a sync beside the window) stores its lists: a package, and progress of
+    // lesson L3 that this run never saw.
+    Storage::Instance().SetString(
+        "SaveLoadManager", R"({"SavedDLC":["L2.zip"],"SavedLessons":[{"lessonID":"L1","saves":["L1.Info"]},)"
+                           R"({"lessonID":"L3","saves":["L3.Info"]}]})");
+    Storage::Instance().SaveData("L3.Info", Score{3});
+    saves.SaveDLC("L1.zip", Score{1});
+    saves.lessonID = "L1";
+    saves.Save("L1Match", Score{2});
+    m.end();
+
+    SaveLoadManager& again = m.start();
+    EXPECT_EQ(again.SavedDLC, (std::vector<std::string>{"L2.zip", "L1.zip"}));
+    ASSERT_EQ(again.SavedLessons.size(), 2u);
+    EXPECT_EQ(again.SavedLessons[0].saves, (std::vector<std::string>{"L1.Info", "L1Match"}));
+    // A reset of the lesson the other process saved still finds its keys.
+    again.DeleteLesson("L3");
+    EXPECT_FALSE(Storage::Instance().DataSaveExists("L3.Info"));
+    ASSERT_EQ(again.SavedLessons.size(), 1u);
+    // And a lesson deleted by the other process stays deleted when this one ends.
+    Storage::Instance().SetString("SaveLoadManager", R"({"SavedDLC":[],"SavedLessons":[]})");
+    m.end();
+    EXPECT_EQ(Storage::Instance().GetString("SaveLoadManager").value_or(""),
+              R"({"SavedDLC":[],"SavedLessons":[]})");
 }
 
 TEST(SaveLoadManager, StoredListsThatDoNotParseAreLoggedAndStartEmpty) {

@@ -118,6 +118,24 @@ TEST(Lifecycle, AReplacingLoadUnloadsTheOldSceneBeforeTheNewOneIsCreated) {
     EXPECT_EQ(h.runtime.activeScene()->name(), "New");
 }
 
+TEST(Lifecycle, ALoadedScenesOperationReadsEmptyOnceAReplacingLoadTookTheScene) {
+    Journal j; // outlives the harness, whose shutdown still writes to it
+    test::SceneHarness h;
+    std::shared_ptr<rt::SceneOperation> added, replacing;
+    h.runtime.addHook(rt::FramePhase::Input, [&] {
+        if (added) return; // both asked for inside one frame: they finish together at its end
+        added = h.runtime.loadScene(sceneWith(j, "Added", {"A"}), rt::LoadMode::Add);
+        replacing = h.runtime.loadScene(sceneWith(j, "Menu", {"M"}), rt::LoadMode::Replace);
+    });
+    h.runtime.frame();
+    ASSERT_TRUE(added && added->isDone() && replacing->isDone());
+    EXPECT_EQ(added->scene(), nullptr);
+    ASSERT_NE(replacing->scene(), nullptr);
+    EXPECT_EQ(replacing->scene()->name(), "Menu");
+    h.runtime.setActiveScene(added->scene());
+    EXPECT_EQ(h.runtime.activeScene(), replacing->scene());
+}
+
 TEST(Lifecycle, QuitRunsQuitMomentsThenEveryDestroyedMomentWithTheRootLast) {
     Journal j;
     {

@@ -126,7 +126,7 @@ TEST(SceneDocument, ReadsNodesComponentsReferencesAndAssets) {
 
 TEST(SceneDocument, MalformedDocumentsFailWithTheDocumentAndNode) {
     registerTypes();
-    const std::string deep = nested(1000);
+    const std::string deep = nested(210), hostile = nested(100000);
     struct Case {
         const char* text;
         const char* expected;
@@ -145,6 +145,7 @@ TEST(SceneDocument, MalformedDocumentsFailWithTheDocumentAndNode) {
         {R"({"roots": {"name": "A"}})", "\"roots\" must be an array"},
         {R"([1, 2])", "must be a JSON object"},
         {deep.c_str(), "nested deeper than 200"},
+        {hostile.c_str(), "nested deeper than 512 levels"},
     };
     for (auto& c : cases) {
         auto scene = rt::readSceneText(c.text, "bad.json");

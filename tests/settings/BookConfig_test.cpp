@@ -17,11 +17,13 @@ TEST(BookConfig, ReadsEveryFieldAndItsCorePackages) {
 }
 
 TEST(BookConfig, ErrorsNameTheFileAndTheField) {
+    const std::string deep = "{\"corePackages\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
     struct Case {
         const char* text;
         const char* expected;
     } cases[] = {
         {"{", "book.json: not valid JSON"},
+        {deep.c_str(), "book.json: not valid JSON: nested deeper than"},
         {R"({"DLC_FOLDER": "x/"})", "book.json: BOOK_TITLE: missing"},
         {R"({"BOOK_TITLE": 3, "DLC_FOLDER": "x/"})", "book.json: BOOK_TITLE: expected string"},
         {R"({"BOOK_TITLE": "B", "DLC_FOLDER": "x/", "URLConnect": "file:///etc/passwd"})",

@@ -22,10 +22,14 @@ constexpr size_t kMaxRecorded = 64 * 1024;
 constexpr size_t kKeptRequests = 64;
 constexpr int kTickMs = 20; // how often blocked loops look at the stop flag
 
-bool sendAll(int fd, const char* data, size_t length) {
+/// Sends all of it; false when the peer went first, with `unsent` set to what did not go.
+bool sendAll(int fd, const char* data, size_t length, size_t* unsent = nullptr) {
     while (length > 0) {
         ssize_t n = ::send(fd, data, length, MSG_NOSIGNAL);
-        if (n <= 0) return false;
+        if (n <= 0) {
+            if (unsent) *unsent = length;
+            return false;
+        }
         data += n;
         length -= size_t(n);
     }
@@ -246,11 +250,16 @@ void FaultProxy::serve(Connection& c) {
     int64_t bodySent = 0;
     bool stalled = false;
 
+    // Counted before the bytes go: a test that reads the counts once its client has the bytes must see
+    // them. Bytes the client never got are taken off again.
     auto sendToClient = [&](const char* data, size_t length, bool body) {
-        if (!sendAll(c.client, data, length)) return false;
         m_responseBytes += int64_t(length);
         if (body) m_responseBodyBytes += int64_t(length);
-        return true;
+        size_t unsent = 0;
+        if (sendAll(c.client, data, length, &unsent)) return true;
+        m_responseBytes -= int64_t(unsent);
+        if (body) m_responseBodyBytes -= int64_t(unsent);
+        return false;
     };
     auto clientGone = [&] {
         pollfd p{c.client, POLLRDHUP, 0};
@@ -304,6 +313,13 @@ void FaultProxy::serve(Connection& c) {
                         if (isNamed(l, name)) return true;
                     return false;
                 });
+                if (faults.weakETags)
+                    for (std::string& l : head)
+                        if (isNamed(l, "ETag") && l.find("W/") == std::string::npos) {
+                            size_t colon = l.find(':');
+                            size_t value = l.find_first_not_of(" \t", colon + 1);
+                            l = "ETag: W/" + (value == std::string::npos ? std::string() : l.substr(value));
+                        }
             }
             std::string block = joinHead(head);
             if (!sendToClient(block.data(), block.size(), false)) return false;

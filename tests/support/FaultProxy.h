@@ -30,6 +30,9 @@ struct ProxyFaults {
     bool ignoreRange = false;
     /// Header fields removed from answers (names compared without case), e.g. {"Content-Length", "ETag"}.
     std::vector<std::string> dropResponseHeaders;
+    /// Answers name their ETag as weak (W/"..."), as servers do that compress or build their answers;
+    /// requests still reach nginx, which only knows the strong form, as they are.
+    bool weakETags = false;
 };
 
 class FaultProxy {

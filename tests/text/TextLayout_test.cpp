@@ -234,3 +234,106 @@ TEST_F(TextLayoutTest, BadFontFilesAreRefusedWithAReason) {
     EXPECT_EQ(bold->font(0)->pixelSize(), 1);
     EXPECT_EQ(bold->font(100000)->pixelSize(), FontFace::kMaxPixelSize);
 }
+
+namespace {
+// Whether any line starts inside a word (the previous line ends on a letter and this one starts with one).
+bool splitsAWord(const TextLayout& l) {
+    for (std::size_t k = 1; k < l.lines.size(); ++k) {
+        int first = l.lines[k].first;
+        if (first <= 0 || first >= int(l.chars.size())) continue;
+        char32_t before = l.chars[std::size_t(first - 1)].cp, after = l.chars[std::size_t(first)].cp;
+        if (before != '\n' && before != ' ' && after != ' ') return true;
+    }
+    return false;
+}
+} // namespace
+
+TEST_F(TextLayoutTest, TextTooBigShrinksBeforeItWrapsAndSplitsAWordOnlyWhenItCannotFitAtTheFloor) {
+    TextStyle s = style(TextAlign::MiddleCenter);
+    s.size = 36;
+    s.minSize = 22;
+    const float natural = layoutText("grandmother", s, {0, 0, 1e4f, 200}).preferredWidth;
+    const float paragraph =
+        layoutText("My mother's mother is my grandmother and she makes cakes", s, {0, 0, 1e4f, 400})
+            .preferredWidth;
+    struct Case {
+        const char* text;
+        RectF rect;
+        TextWrap wrap;
+        bool shrinks;
+        size_t lines;
+        bool split;
+    } cases[] = {
+        // Fits: nothing changes.
+        {"grandmother", {0, 0, natural + 2, 80}, TextWrap::On, false, 1, false},
+        // One word a little too wide: smaller, on one line, whole.
+        {"grandmother", {0, 0, natural * 0.8f, 80}, TextWrap::On, true, 1, false},
+        // Two words: smaller on one line rather than wrapped.
+        {"school bag",
+         {0, 0, layoutText("school bag", s, {0, 0, 1e4f, 80}).preferredWidth * 0.8f, 80},
+         TextWrap::On,
+         true,
+         1,
+         false},
+        // Too long for one line even at the floor: wraps between words at its own size.
+        {"My mother's mother is my grandmother and she makes cakes",
+         {0, 0, paragraph / 3, 400},
+         TextWrap::On,
+         false,
+         4,
+         false},
+        // Wrapped lines too tall for the rectangle: smaller until they fit, words whole.
+        {"My mother's mother is my grandmother and she makes cakes",
+         {0, 0, paragraph / 3, 140},
+         TextWrap::On,
+         true,
+         0,
+         false},
+        // One word that cannot fit even at the floor: the floor, split between characters.
+        {"grandmother", {0, 0, natural * 0.3f, 200}, TextWrap::On, true, 0, true},
+        // Wrapping off and too wide at the floor: the floor on one line.
+        {"grandmother", {0, 0, natural * 0.3f, 80}, TextWrap::Off, true, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " in " + std::to_string(c.rect.w) + " x " +
+                     std::to_string(c.rect.h));
+        s.wrap = c.wrap;
+        TextLayout l = layoutText(c.text, s, c.rect);
+        EXPECT_EQ(l.size < s.size, c.shrinks) << l.size;
+        EXPECT_GE(l.size, s.minSize);
+        if (c.lines) {
+            EXPECT_EQ(l.lines.size(), c.lines);
+        }
+        EXPECT_EQ(splitsAWord(l), c.split);
+        if (!c.split && c.wrap == TextWrap::On) {
+            EXPECT_LE(l.preferredHeight, c.rect.h);
+            for (const TextLine& line : l.lines)
+                EXPECT_LE(line.width, c.rect.w + 0.01f);
+        }
+        // The largest size that fits: a pixel more would not.
+        if (c.shrinks && !c.split && l.size > s.minSize && c.wrap == TextWrap::On) {
+            TextStyle bigger = s;
+            bigger.size = l.size + 1;
+            bigger.minSize = 0;
+            TextLayout b = layoutText(c.text, bigger, c.rect);
+            EXPECT_TRUE(splitsAWord(b) || b.preferredHeight > c.rect.h || b.lines.size() > l.lines.size());
+        }
+    }
+    // Without a floor a text never shrinks: it splits the word as before.
+    s.minSize = 0;
+    s.wrap = TextWrap::On;
+    EXPECT_TRUE(splitsAWord(layoutText("grandmother", s, {0, 0, natural * 0.8f, 80})));
+}
+
+TEST_F(TextLayoutTest, SizeTagsShrinkWithTheText) {
+    TextStyle s = style();
+    s.size = 40;
+    s.minSize = 10;
+    const std::string src = "big <size=20>small</size>";
+    float natural = layoutText(src, s, {0, 0, 1e4f, 200}).preferredWidth;
+    TextLayout l = layoutText(src, s, {0, 0, natural / 2, 200});
+    ASSERT_EQ(l.lines.size(), 1u);
+    ASSERT_LT(l.size, 30.0f);
+    // The tagged part keeps its proportion to the base size.
+    EXPECT_NEAR(float(l.chars.back().font->pixelSize()), 20 * l.size / 40, 1.0f);
+}

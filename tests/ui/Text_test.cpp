@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "runtime/render/PixelImage.h"
+#include "runtime/ui/Canvas.h"
 #include "runtime/ui/Layout.h"
 #include "runtime/ui/Text.h"
 #include "tests/ui/UiHarness.h"
@@ -80,4 +84,53 @@ TEST(TextWidget, RealLineBreaksStartNewLinesAndAlignmentPlacesThemInTheRectangle
     const TextLayout& c = t.layout();
     float top = c.lines.front().top, bottom = c.lines.back().top - c.lines.back().height;
     EXPECT_NEAR((top + bottom) * 0.5f, r.y + r.h * 0.5f, 0.01f);
+}
+
+// A label too wide for its box shrinks on a scaled canvas too: the glyphs drawn at screen size are those
+// of the size it shrank to, so its ink stays inside the box.
+TEST(TextWidget, AShrunkLabelDrawsInsideItsBoxOnAScaledCanvas) {
+    for (float minFontSize : {0.0f, 20.0f}) {
+        test::UiHarness h({640, 360}, test::Draw::Yes);
+        h.ui.clearColor = Color::black();
+        auto& scaler = h.canvas.add<CanvasScaler>();
+        scaler.referenceResolution = {1920, 1080};
+        Text& t = makeText(h, "grandmother", {180, 80});
+        t.fontSize = 40;
+        t.bold = true;
+        t.color = Color::white();
+        t.alignment = TextAnchor::MiddleCenter;
+        t.minFontSize = minFontSize;
+        h.ui.updateCanvases();
+        h.runtime.frame();
+        PixelImage shot = h.renderer->readPixels();
+        int left = shot.width, right = -1;
+        for (int y = 0; y < shot.height; ++y)
+            for (int x = 0; x < shot.width; ++x)
+                if (shot.at(x, y)[0] > 100) left = std::min(left, x), right = std::max(right, x);
+        ASSERT_GE(right, 0) << "the label is drawn";
+        float boxOnScreen = 180.0f / 3; // the canvas is a third of the reference size
+        if (minFontSize > 0) {
+            EXPECT_EQ(t.lineCount(), 1);
+            EXPECT_LE(float(right - left + 1), boxOnScreen + 1) << "drawn at the size it shrank to";
+        } else {
+            EXPECT_GT(t.lineCount(), 1) << "without a floor the word is split as before";
+        }
+    }
+}
+
+// A fitter sizes a shrinking text by its width at its own size: when the text grows, so does the
+// rectangle, and the text keeps its size instead of shrinking into the old width.
+TEST(TextWidget, AFittedTextThatGrowsKeepsItsSize) {
+    test::UiHarness h;
+    Text& t = makeText(h, "the", {10, 50});
+    t.minFontSize = 12;
+    t.wrap = false;
+    auto& f = t.node().add<ContentSizeFitter>();
+    f.horizontalFit = ContentSizeFitter::Fit::PreferredSize;
+    h.ui.updateCanvases();
+    t.setText("The cat");
+    h.ui.updateCanvases();
+    h.ui.updateCanvases();
+    EXPECT_EQ(t.layout().size, 30.0f);
+    EXPECT_FLOAT_EQ(t.node().size().x, t.measure("The cat", 1e6f).lines.front().width);
 }

@@ -59,6 +59,7 @@ struct Options {
     bool checked = false;      // the record says the activity was checked
     bool pagerLater = false;   // the pager's scene loads after the engine's start
     bool bareSentence = false; // a sentence template with nothing on it (bad content)
+    bool wideRows = false;     // rows as wide as the book's, so words take their preferred widths
 };
 
 /// Stands for the template scene's load: it ends once `done` holds.
@@ -93,6 +94,7 @@ public:
         word->add<rt::Image>().color = kTile;
         word->add<rt::CanvasGroup>();
         row(*word, 20);
+        word->add<rt::LayoutElement>().minWidth = 100; // as the book's tiles: short words stay easy to hit
         textChild(*word);
         engine->wordPrefab = rt::Ref<rt::Node>(&scene->addTemplate(std::move(word)));
 
@@ -104,15 +106,18 @@ public:
         };
         if (variant == Variant::Drag) {
             sentence->add<lib::Sentence>();
+            if (options.wideRows) sentence->setSize({1800, 200});
             row(*sentence, 0, 7);
             ending(*sentence);
         } else {
             rt::Node& line = sentence->addChild("Answer");
             auto& panel = line.add<WritePanel>();
+            if (options.wideRows) line.setSize({1760, 150});
             row(line, 0);
             ending(line);
             rt::Node& pool = sentence->addChild("Pool");
             pool.add<SentenceClick>();
+            if (options.wideRows) pool.setSize({1760, 150});
             row(pool, 0, 10);
             rt::Node& remove = sentence->addChild("Remove");
             remove.setSize({100, 100});
@@ -466,6 +471,33 @@ TEST_F(UnscrambleTest, CheckingAClickSentenceFreezesItAndRestartSendsEveryWordBa
     EXPECT_TRUE(remove->get<RemoveWord>()->enabled());
     w.press(0, "Word2");
     EXPECT_EQ(w.texts(w.line(0)), "like |.");
+}
+
+TEST_F(UnscrambleTest, ASolvedSentenceReadsWithEvenGapsAndRestartGivesShortWordsTheirTileWidthBack) {
+    for (Variant variant : {Variant::Drag, Variant::Click}) {
+        SCOPED_TRACE(variant == Variant::Drag ? "drag" : "click");
+        World w(variant, {"I |am |a |big |cat|."}, Options{.wideRows = true});
+        const char* names[] = {"Word1", "Word2", "Word3", "Word4", "Word5"};
+        // A word's width beyond its text: the padding on both sides, or the tile's minimum.
+        auto slack = [&](const char* name) {
+            rt::Node* word = w.word(0, name);
+            return word->size().x - word->firstChild()->get<rt::Text>()->preferredWidth();
+        };
+        EXPECT_GT(slack("Word1"), 40.0f) << "a short word is a tile wider than its padding";
+        if (variant == Variant::Drag)
+            w.arrange(0, {names[0], names[1], names[2], names[3], names[4]});
+        else
+            for (const char* name : names)
+                w.press(0, name);
+        w.check();
+        ASSERT_TRUE(w.solved(0));
+        w.settle();
+        for (const char* name : names)
+            EXPECT_NEAR(slack(name), 14.0f, 0.5f) << name;
+        w.restart();
+        w.settle();
+        EXPECT_GE(w.word(0, "Word1")->size().x, 100.0f);
+    }
 }
 
 TEST_F(UnscrambleTest, ReopeningShowsSolvedSentencesFrozenInSolutionOrder) {

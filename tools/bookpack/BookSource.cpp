@@ -289,6 +289,58 @@ bool readActivityLine(const Line& l, const std::string& file, Lesson& lesson, Re
     return true;
 }
 
+constexpr size_t kMaxPassage = 12; // phrases of a read-along: two pages of text blocks
+
+/// "example:" and "traps:" (of the entry above) and "passage:" lines; false for any other line.
+bool readEntryDetail(const Line& l, const std::string& file, Entry* entry, bool isWord, Lesson& lesson,
+                     Reporter& report) {
+    if (l.key == "passage") {
+        if (l.value.empty() || l.value.size() > kMaxText)
+            report(file, l.number, "a passage line is one phrase of English text");
+        else if (!checkEnglish(l.value, file, l.number, report))
+            ; // reported
+        else if (lesson.passage.size() == kMaxPassage)
+            report(file, l.number, "at most " + std::to_string(kMaxPassage) + " passage lines");
+        else
+            lesson.passage.push_back(l.value);
+        return true;
+    }
+    if (!entry) {
+        report(file, l.number, "\"" + l.key + "\" belongs to the word or phrase above it: write that first");
+        return true;
+    }
+    if (l.key == "example") {
+        if (l.value.size() > kMaxText)
+            report(file, l.number, "an example is one sentence of English text");
+        else if (checkEnglish(l.value, file, l.number, report))
+            entry->example = l.value;
+        return true;
+    }
+    // traps: ascending 1-based positions inside the word
+    if (!isWord) {
+        report(file, l.number, "spelling traps belong to words, not phrases");
+        return true;
+    }
+    int previous = 0;
+    size_t start = 0;
+    const std::string& v = l.value;
+    while (start <= v.size()) {
+        size_t comma = v.find(',', start);
+        std::string item =
+            trim(std::string_view(v).substr(start, comma == std::string::npos ? comma : comma - start));
+        int n = 0;
+        if (!parseNumber(item, n, 200) || n <= previous || n > int(rt::utf8::length(entry->english))) {
+            report(file, l.number, "traps are ascending letter positions inside \"" + entry->english + "\"");
+            return true;
+        }
+        previous = n;
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    entry->traps = v;
+    return true;
+}
+
 /// Each activity checked by its kind, once the whole lesson is read (items may name any of its words).
 void checkActivities(Lesson& lesson, Reporter& report) {
     std::erase_if(lesson.activities, [](const ActivitySource& a) { return a.line < 0; });
@@ -371,8 +423,13 @@ void readLesson(const fs::path& path, const GlyphCheck& hasGlyph, Book& book, Re
     std::set<std::string> seen;
     std::set<std::string> texts;
     bool haveColour = false;
+    Entry* lastEntry = nullptr; // "example:" and "traps:" lines belong to it
+    bool lastIsWord = false;
     for (auto& l : lines) {
         if (readActivityLine(l, file, lesson, report)) continue;
+        if (l.key == "example" || l.key == "traps" || l.key == "passage") {
+            if (readEntryDetail(l, file, lastEntry, lastIsWord, lesson, report)) continue;
+        }
         bool repeatable = l.key == "word" || l.key == "phrase";
         if (!repeatable && !seen.insert(l.key).second) {
             report(file, l.number, "\"" + l.key + "\" is given twice");
@@ -415,7 +472,18 @@ void readLesson(const fs::path& path, const GlyphCheck& hasGlyph, Book& book, Re
             if (!parseColour(f[1], lesson.colour))
                 report(file, l.number, "a colour is written #RRGGBB, not \"" + f[1] + "\"");
             else
-                haveColour = true;
+                haveColour = true, lesson.colourLine = l.number;
+        } else if (l.key == "video" || l.key == "story") {
+            auto f = splitFields(l.value);
+            bool stereo = f.size() == 3 && f[2] == "stereo";
+            if (f.size() < 2 || f.size() > 3 || (f.size() == 3 && !stereo) || f[0].empty() || f[1].empty() ||
+                f[0].size() > kMaxText || f[1].size() > kMaxText) {
+                report(file, l.number,
+                       "a " + l.key + " is \"English title | Greek title\" or \"... | stereo\"");
+                continue;
+            }
+            if (checkEnglish(f[0], file, l.number, report) && checkGreek(f[1], file, l.number, report))
+                (l.key == "video" ? lesson.video : lesson.story) = {f[0], f[1], stereo, l.number};
         } else if (repeatable) {
             auto f = splitFields(l.value);
             bool word = l.key == "word";
@@ -447,11 +515,23 @@ void readLesson(const fs::path& path, const GlyphCheck& hasGlyph, Book& book, Re
                 continue;
             }
             list.push_back({f[0], f[1], f.size() == 3 ? f[2] : std::string(), l.number});
+            lastEntry = &list.back();
+            lastIsWord = word;
+        } else if (l.key == "readalong") {
+            auto f = splitFields(l.value);
+            if (f.size() != 2 || f[0].empty() || f[1].empty())
+                report(file, l.number, "a read-along is \"English title | Greek title\"");
+            else if (checkEnglish(f[0], file, l.number, report) && checkGreek(f[1], file, l.number, report))
+                lesson.readTitle = f[0], lesson.readGreekTitle = f[1];
         } else {
             report(file, l.number, "unknown key \"" + l.key + "\"");
         }
     }
     int last = lines.empty() ? 1 : lines.back().number;
+    if (!lesson.passage.empty() && lesson.readTitle.empty())
+        report(file, last, "\"passage:\" lines need a \"readalong:\" line");
+    if (!lesson.readTitle.empty() && lesson.passage.empty())
+        report(file, last, "a read-along needs at least one \"passage:\" line");
     for (const char* key : {"id", "group", "title", "picture"})
         if (!seen.count(key)) report(file, last, std::string("missing \"") + key + "\"");
     if (lesson.words.empty()) report(file, last, "a lesson needs at least one word");

@@ -6,12 +6,14 @@
 
 #include "tools/bookpack/Scenes.h"
 #include "tools/bookpack/UiKit.h"
+#include "tools/bookpack/VideoScenes.h"
+#include "tools/bookpack/Vocabulary.h"
 
 namespace bookpack {
 
 namespace {
 
-const Color kDone = Color::bytes(46, 158, 106);
+const Color kDone = Color::bytes(38, 132, 89);
 
 /// The lesson's title bar: its colour, a back control at the left, a title (and a second line).
 struct TitleBarNodes {
@@ -34,8 +36,8 @@ TitleBarNodes titleBar(Ui& ui, const Lesson& l, DocNode& canvas, const std::stri
     back.add(backType, backFields);
     int64_t t =
         Ui::text(bar.child("Title").stretch(330, 330, 14, 60), title, 52, kWhite, MiddleCenter, true, false);
-    int64_t sub = Ui::text(bar.child("Subtitle").stretch(330, 330, 108, 12), subtitle, 30,
-                           withAlpha(kWhite, 0.92f), MiddleCenter, false, false);
+    int64_t sub = Ui::text(bar.child("Subtitle").stretch(330, 330, 108, 12), subtitle, 30, kWhite,
+                           MiddleCenter, false, false);
     return {&bar, &back, t, sub};
 }
 
@@ -101,9 +103,31 @@ void activityPanel(Ui& ui, const Lesson& l, DocNode& canvas) {
              "Activities · Δραστηριότητες", 36, kInk, MiddleLeft, true, false);
     DocNode& list = panel.child("List").anchored(0.5f, 1).at(0, -86).sized(inner, 764);
     Ui::vertical(list, 10, UpperCenter);
+    // Phrases, the vocabulary screen and the read-along share one row; the last two get a tick when done.
+    DocNode& study = list.child("Study").sized(inner, 100);
+    Ui::horizontal(study, 10, MiddleLeft);
+    int parts = 1 + (l.phrases.empty() ? 0 : 1) + (l.readTitle.empty() ? 0 : 1);
+    const float partW = (inner - 10 * float(parts - 1)) / float(parts);
+    std::string partPlain = ui.rounded(int(partW), 100, 30);
+    std::string partDone = ui.marked(int(partW), 100, 30, "✓", kDone, true, "done");
+    auto smallLabel = [](DocNode& b) {
+        for (auto& c : b.children())
+            if (c->name == "Label") {
+                c->stretch(8, 8, 0, 0);
+                c->fieldsOf(c->componentId("Text"))["fontSize"] = 25;
+            }
+    };
     if (!l.phrases.empty())
-        menuButton(ui, list, "Phrases", inner, 100, tintOf(l.colour, 0.75f), "Phrases · Φράσεις", kInk,
-                   "Phrases");
+        smallLabel(menuButton(ui, study, "Phrases", partW, 100, tintOf(l.colour, 0.75f), "Phrases", kInk,
+                              "Phrases"));
+    auto part = [&](const char* scene, const std::string& label) {
+        DocNode& b = menuButton(ui, study, scene, partW, 100, tintOf(l.colour, 0.6f), label, kInk, scene);
+        smallLabel(b);
+        b.fieldsOf(b.componentId("Image"))["sprite"] = partPlain;
+        b.add("CheckPartState", Json{{"defaultSprite", partPlain}, {"doneSprite", partDone}});
+    };
+    part("Vocabulary", "Vocabulary");
+    if (!l.readTitle.empty()) part("Reading", "Read along");
 
     // One column of activity buttons, two when there are many; a finished activity's button has a tick.
     const int columns = l.activities.size() <= 5 ? 1 : 2;
@@ -133,6 +157,14 @@ void activityPanel(Ui& ui, const Lesson& l, DocNode& canvas) {
         Ui::text(b.child("Title").stretch(92, columns == 1 ? cellH : 24, 6, 6), a.title,
                  columns == 1 ? 30 : 26, kInk, MiddleLeft, true);
     }
+    if (l.video) {
+        DocNode& v = menuButton(ui, list, "Video", inner, 100, tintOf(l.colour, 0.75f), "▶ Video · Βίντεο",
+                                kInk, "Video");
+        std::string plainV = ui.rounded(int(inner), 100, 30);
+        v.add("CheckPartState",
+              Json{{"defaultSprite", plainV},
+                   {"doneSprite", ui.marked(int(inner), 100, 30, "✓", kDone, true, "done")}});
+    }
     menuButton(ui, list, "Results", inner, 100, l.colour, "★ Results · Αποτελέσματα", kWhite, "Score");
 }
 
@@ -144,7 +176,8 @@ Json lessonMenu(BundlePlan& plan, Ui& ui, const Lesson& l) {
                  Json{{"sceneName", "BookMenu"}, {"bundleName", "Assets/bookmenu"}}, l.title, l.greekTitle);
     bar.bar->add("TitleBar", Json{{"titleText", bar.title}});
     DocNode& reset = bar.bar->child("ResetButton").anchored(1, 0.5f).at(-40, 0);
-    ui.labelledButton(reset, 250, 100, kDelete, "↺ Reset", 34);
+    // White like the back button: a red face would vanish on the red and orange bars.
+    ui.labelledButton(reset, 250, 100, kWhite, "↺ Reset", 34, shadeOf(kDelete, 0.12f));
     reset.add("ResetLesson", Json{{"actionPopup", "ActionPopup3"}});
 
     Json objects = Json::array();
@@ -153,6 +186,25 @@ Json lessonMenu(BundlePlan& plan, Ui& ui, const Lesson& l) {
                                {"name", l.activities[i].title},
                                {"total", l.activities[i].total},
                                {"isActivity", true},
+                               {"showOnScore", true}});
+    // The vocabulary screen and the read-along are parts of the lesson, not steps of its activity chain;
+    // they follow the scored activities on the results screen.
+    objects.push_back(Json{{"sceneID", "Vocabulary"},
+                           {"name", "Vocabulary"},
+                           {"total", 0},
+                           {"isActivity", false},
+                           {"showOnScore", true}});
+    if (!l.readTitle.empty())
+        objects.push_back(Json{{"sceneID", "Reading"},
+                               {"name", "Reading: " + l.readTitle},
+                               {"total", 0},
+                               {"isActivity", false},
+                               {"showOnScore", true}});
+    if (l.video)
+        objects.push_back(Json{{"sceneID", "Video"},
+                               {"name", l.video.title},
+                               {"total", 0},
+                               {"isActivity", false},
                                {"showOnScore", true}});
     doc.root("Lesson").add("LessonSetup", Json{{"lessonID", l.id},
                                                {"bundlePath", l.bundlePath()},
@@ -198,8 +250,7 @@ Json activityScene(const Book& book, BundlePlan& plan, Ui& ui, const Lesson& l, 
                         a.title, a.greekTitle);
     DocNode& lessonLine = bar.bar->child("Lesson").anchored(0, 1).at(40, -4).sized(600, 34);
     lessonLine.anchorMin = lessonLine.anchorMax = lessonLine.pivot = {0, 1};
-    int64_t lessonText =
-        Ui::text(lessonLine, l.title, 24, withAlpha(kWhite, 0.85f), MiddleLeft, false, false);
+    int64_t lessonText = Ui::text(lessonLine, l.title, 24, kWhite, MiddleLeft, false, false);
     bar.bar->add("TitleBar", Json{{"titleText", lessonText}});
     bar.back->position = {40, -14}; // below the lesson's line
 
@@ -219,6 +270,20 @@ Json activityScene(const Book& book, BundlePlan& plan, Ui& ui, const Lesson& l, 
                             Json{{"template", kind->checkStrip ? "Templates" : ""}, {"enableSave", true}});
     ActivityScene scene{book, l, a, sceneName, plan, ui, doc, canvas, board};
     kind->build(scene);
+    Ui::inputDispatcher(doc);
+    return doc.toJson();
+}
+
+// ---- the lesson's video ----
+
+Json videoScene(BundlePlan& plan, Ui& ui, const Lesson& l) {
+    SceneDoc doc("Video");
+    DocNode& canvas = screen(doc, l);
+    titleBar(ui, l, canvas, "‹ Menu", "ToMenu", Json{{"clickSound", "sounds/fx_click.wav"}}, l.video.title,
+             l.video.greekTitle);
+    plan.effects.push_back("fx_click");
+    doc.root("Context").add("SceneData", Json{{"template", ""}, {"enableSave", true}});
+    lessonVideoBoard(plan, ui, l, doc, canvas);
     Ui::inputDispatcher(doc);
     return doc.toJson();
 }
@@ -285,12 +350,30 @@ Json resultsScreen(Ui& ui, const Lesson& l) {
                                               {"alignment", int(MiddleCenter)},
                                               {"wrap", false},
                                               {"richText", true}});
-    doc.root("Results").add("LoadResults", Json{{"actPrefab", actRow.id},
-                                                {"actContainer", rows.id},
-                                                {"partPrefab", partRow.id},
-                                                {"partContainer", rows.id},
-                                                {"totalScore", totalText},
-                                                {"totalScoreText", ""}});
+    int64_t results = doc.root("Results").add("LoadResults", Json{{"actPrefab", actRow.id},
+                                                                  {"actContainer", rows.id},
+                                                                  {"partPrefab", partRow.id},
+                                                                  {"partContainer", rows.id},
+                                                                  {"totalScore", totalText},
+                                                                  {"totalScoreText", ""}});
+
+    // Sending the score to the teacher, and keeping a picture of it.
+    DocNode& report = canvas.child("Report").anchored(1, 1).at(-70, -750).sized(520, 290);
+    Ui::vertical(report, 16, UpperLeft);
+    DocNode& send = report.child("SendButton");
+    ui.labelledButton(send, 520, 86, l.colour, "✉ Send to my teacher", 32);
+    send.add("SendMail", Json{{"results", results}});
+    DocNode& pictures = report.child("Pictures").sized(520, 86);
+    Ui::horizontal(pictures, 16);
+    DocNode& print = pictures.child("PrintButton");
+    ui.labelledButton(print, 210, 86, shadeOf(l.colour, 0.3f), "Print", 30);
+    print.add("PrintScore", Json{{"printerName", ""}, {"copies", 1}});
+    DocNode& save = pictures.child("SaveButton");
+    ui.labelledButton(save, 210, 86, shadeOf(l.colour, 0.3f), "⬇ Save", 30);
+    save.add("SaveScreenshot", Json::object());
+    DocNode& ack = pictures.child("AckButton");
+    ui.labelledButton(ack, 68, 86, shadeOf(l.colour, 0.3f), "i", 34);
+    ack.add("AckButton", Json{{"clickSound", "sounds/fx_click.wav"}});
     Ui::inputDispatcher(doc);
     return doc.toJson();
 }
@@ -305,7 +388,10 @@ BundlePlan lessonBundle(const Book& book, const Lesson& l) {
     if (!l.phrases.empty()) plan.scenes["Phrases"] = phrasesPage(ui, l);
     for (size_t i = 0; i < l.activities.size(); ++i)
         plan.scenes[Lesson::sceneName(i)] = activityScene(book, plan, ui, l, i);
+    if (l.video) plan.scenes["Video"] = videoScene(plan, ui, l);
     plan.scenes["Score"] = resultsScreen(ui, l);
+    plan.scenes["Vocabulary"] = vocabularyScreen(ui, l);
+    if (!l.readTitle.empty()) plan.scenes["Reading"] = readAlongScreen(plan, ui, l);
     // Each asset once, however many scenes use it.
     for (auto* list : {&plan.wordPictures, &plan.recordings, &plan.effects}) {
         std::sort(list->begin(), list->end());

@@ -11,10 +11,13 @@
 #include "runtime/bundle/BundleWriter.h"
 #include "settings/config/BookConfig.h"
 #include "tools/bookpack/BookSource.h"
+#include "tools/bookpack/Contrast.h"
 #include "tools/bookpack/PackageZip.h"
 #include "tools/bookpack/Pictures.h"
 #include "tools/bookpack/Scenes.h"
 #include "tools/bookpack/Sounds.h"
+#include "tools/bookpack/Videos.h"
+#include "tools/bookpack/Vocabulary.h"
 
 // Sections: progress - staging the assets - bundles and packages - server, embedded content and
 // configuration - the whole run.
@@ -104,6 +107,7 @@ struct Staging {
     fs::path effect(const std::string& name) const { return dir / "sounds" / (name + ".wav"); }
     fs::path music() const { return dir / "music" / "theme.wav"; }
     fs::path bundle(const std::string& path) const { return dir / "bundles" / path; }
+    fs::path videos() const { return dir / "videos"; }
 };
 
 rt::Result<void> drawPictures(Painter& painter, const Book& book, const std::vector<BundlePlan>& plans,
@@ -156,6 +160,8 @@ rt::Result<void> makeSounds(const PackOptions& options, const Book& book, const 
             jobs.push_back({l->words[i].english, st.recording(l->wordKey(i))});
         for (size_t i = 0; i < l->phrases.size(); ++i)
             jobs.push_back({l->phrases[i].english, st.recording(l->phraseKey(i))});
+        for (size_t i = 0; i < l->passage.size(); ++i)
+            jobs.push_back({l->passage[i], st.recording(passagePhraseKey(*l, i))});
     }
     std::string espeak = options.espeak.empty()     ? findEspeak()
                          : options.espeak == "none" ? ""
@@ -172,9 +178,55 @@ rt::Result<void> makeSounds(const PackOptions& options, const Book& book, const 
         return ok;
     }
     progress.step(jobs.size());
+    for (const Lesson* l : book.menuOrder())
+        if (!l->passage.empty())
+            if (auto ok = makeReadAlong(*l, st.dir); !ok) return ok;
     for (const char* name : {"fx_check", "fx_restart", "fx_page", "fx_click"})
         if (auto ok = writeBytes(st.effect(name), effect(name)); !ok) return ok;
     return writeBytes(st.music(), musicLoop());
+}
+
+// ---- readable colours ----
+
+/// Every text too faint on its background, named by the lesson whose colours it uses: the lesson of
+/// the bundle, or on the book menu the lesson whose card holds it; texts in the book's own colours
+/// are named by book.txt.
+std::vector<SourceError> contrastErrors(const Book& book, const std::vector<BundlePlan>& plans) {
+    std::vector<SourceError> errors;
+    for (const BundlePlan& plan : plans) {
+        std::map<std::string, Json> docs = plan.scenes;
+        for (auto& [name, object] : plan.objects)
+            docs[name] = Json{{"roots", Json::array({object})}};
+        for (auto& [name, doc] : docs)
+            for (const ContrastProblem& p : contrastProblems(doc, plan.sprites)) {
+                const Lesson* owner = nullptr;
+                for (const Lesson& l : book.lessons) {
+                    bool onCard = std::find(p.path.begin(), p.path.end(), l.id) != p.path.end();
+                    if (plan.path == l.bundlePath() || (plan.path == "Assets/bookmenu" && onCard)) owner = &l;
+                }
+                std::string where = plan.path + " " + name + ": ";
+                if (owner)
+                    errors.push_back({owner->file, owner->colourLine, where + p.message()});
+                else
+                    errors.push_back({(book.dir / "book.txt").string(), 1, where + p.message()});
+            }
+    }
+    return errors;
+}
+
+rt::Result<void> makeClips(const Book& book, const Staging& st, Progress& progress) {
+    auto clips = bookVideos(book);
+    if (clips.empty()) return {};
+    std::string ffmpeg = findFfmpeg();
+    progress.stage("making videos", clips.size());
+    if (ffmpeg.empty()) {
+        progress.note("ffmpeg not found (package ffmpeg): the book has no videos");
+        return {};
+    }
+    VideoInputs in{[&](const std::string& name) { return st.picture(name); },
+                   [&](const std::string& key) { return st.recording(key); }};
+    return makeVideos(ffmpeg, clips, in, st.videos(), st.dir / "ffmpeg",
+                      [&](size_t done) { progress.step(done); });
 }
 
 // ---- bundles and packages ----
@@ -205,6 +257,12 @@ rt::Result<void> writeBundle(const BundlePlan& plan, const Staging& st) {
         if (auto ok = w.addAssetFile("sounds/" + name + ".wav", st.effect(name)); !ok) return ok;
     if (plan.music)
         if (auto ok = w.addAssetFile("music/theme.wav", st.music()); !ok) return ok;
+    for (auto& path : plan.stagedFiles)
+        if (auto ok = w.addAssetFile(path, st.dir / path); !ok) return ok;
+    std::error_code ec;
+    for (auto& path : plan.videoFiles) // absent when there was no ffmpeg: the screens do without
+        if (fs::is_regular_file(st.videos() / path, ec))
+            if (auto ok = w.addAssetFile(path, st.videos() / path); !ok) return ok;
     return w.write(st.bundle(plan.path));
 }
 
@@ -244,14 +302,80 @@ std::string updateInfo(const Book& book, const std::vector<Package>& packages) {
     return text;
 }
 
-/// Clears the outputs this tool owns (never anything else in the folder).
-rt::Result<void> clearOutputs(const fs::path& out) {
+/// The outputs this tool owns (never anything else in the folder). They are made afresh under ".next"
+/// and then published over the previous ones file by file.
+constexpr const char* kOwnedParts[] = {"packages", "embedded", "server"};
+
+/// Clears the working folders of an earlier run.
+rt::Result<void> clearWork(const fs::path& out) {
     std::error_code ec;
-    for (const char* part : {"packages", "embedded", "server", ".work"}) {
+    for (const char* part : {".work", ".next"}) {
         fs::remove_all(out / part, ec);
         if (ec) return rt::fail((out / part).string() + ": cannot be cleared: " + ec.message());
     }
     return {};
+}
+
+bool sameBytes(const fs::path& a, const fs::path& b) {
+    std::error_code ec;
+    if (!fs::is_regular_file(b, ec) || fs::file_size(a, ec) != fs::file_size(b, ec)) return false;
+    std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
+    std::vector<char> bx(1 << 16), by(1 << 16);
+    while (x && y) {
+        x.read(bx.data(), std::streamsize(bx.size()));
+        y.read(by.data(), std::streamsize(by.size()));
+        if (x.gcount() != y.gcount() || !std::equal(bx.begin(), bx.begin() + x.gcount(), by.begin()))
+            return false;
+    }
+    return x.eof() && y.eof();
+}
+
+/// Moves what `next` holds over `out`: a file whose bytes did not change keeps the old one (and with it
+/// its time, from which web servers derive ETags), a changed or new one replaces it, and files no longer
+/// made are removed. Returns the paths (relative to `out`) that changed.
+rt::Result<std::vector<fs::path>> publish(const fs::path& next, const fs::path& out) {
+    std::vector<fs::path> changed;
+    std::error_code ec;
+    for (const char* part : kOwnedParts) {
+        const fs::path from = next / part, to = out / part;
+        if (fs::exists(to, ec))
+            for (auto it = fs::recursive_directory_iterator(to, ec); it != fs::recursive_directory_iterator();
+                 ++it) {
+                const fs::path rel = fs::relative(it->path(), out, ec);
+                if (!fs::exists(next / rel, ec) ||
+                    fs::is_directory(it->path(), ec) != fs::is_directory(next / rel, ec)) {
+                    changed.push_back(rel);
+                    fs::remove_all(it->path(), ec);
+                    it.disable_recursion_pending();
+                    if (ec) return rt::fail(it->path().string() + ": cannot be removed: " + ec.message());
+                }
+            }
+        if (!fs::exists(from, ec)) continue;
+        for (auto it = fs::recursive_directory_iterator(from, ec); it != fs::recursive_directory_iterator();
+             ++it) {
+            const fs::path rel = fs::relative(it->path(), next, ec);
+            const fs::path target = out / rel;
+            if (it->is_directory()) {
+                fs::create_directories(target, ec);
+            } else if (!sameBytes(it->path(), target)) {
+                changed.push_back(rel);
+                fs::create_directories(target.parent_path(), ec);
+                fs::rename(it->path(), target, ec);
+            }
+            if (ec) return rt::fail(target.string() + ": " + ec.message());
+        }
+    }
+    fs::remove_all(next, ec);
+    return changed;
+}
+
+/// Writes the file only when its bytes would change.
+rt::Result<void> writeTextIfChanged(const fs::path& path, const std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    std::string old((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.good() || in.eof())
+        if (fs::exists(path) && old == text) return {};
+    return writeText(path, text);
 }
 
 bool sameOrInside(const fs::path& inner, const fs::path& outer) {
@@ -269,8 +393,9 @@ int build(const PackOptions& options, const Book& book, Painter& painter, Progre
         log << "bookpack: " << r.error() << "\n";
         return 2;
     };
-    if (auto ok = clearOutputs(out); !ok) return failed(ok);
+    if (auto ok = clearWork(out); !ok) return failed(ok);
     Staging st{out / ".work"};
+    const fs::path next = out / ".next";
 
     std::vector<BundlePlan> plans = {bookMenuBundle(book), templatesBundle(), assetsBundle(book),
                                      musicBundle()};
@@ -281,9 +406,20 @@ int build(const PackOptions& options, const Book& book, Painter& painter, Progre
     for (const Lesson* l : book.menuOrder())
         packages.push_back({l->packageName(), {l->bundlePath()}});
 
+    if (auto faint = contrastErrors(book, plans); !faint.empty()) {
+        progress.finish();
+        for (auto& e : faint)
+            log << e.text() << "\n";
+        log << "bookpack: " << faint.size() << (faint.size() == 1 ? " text is" : " texts are")
+            << " too faint to read; choose darker or lighter colours\n";
+        return 1;
+    }
+
     if (auto ok = drawPictures(painter, book, plans, st, progress); !ok) return failed(ok);
     if (auto ok = makeSounds(options, book, st, progress); !ok) return failed(ok);
+    if (auto ok = makeClips(book, st, progress); !ok) return failed(ok);
 
+    if (auto ok = writeText(st.dir / "BookVocabulary.xml", vocabularyXml(book)); !ok) return failed(ok);
     progress.stage("writing bundles", plans.size());
     for (size_t i = 0; i < plans.size(); ++i) {
         if (auto ok = writeBundle(plans[i], st); !ok) return failed(ok);
@@ -291,13 +427,19 @@ int build(const PackOptions& options, const Book& book, Painter& painter, Progre
     }
 
     progress.stage("writing packages", packages.size());
-    fs::path serverDir = out / "server" / kPlatformFolder / book.folder;
+    fs::path serverDir = next / "server" / kPlatformFolder / book.folder;
     for (size_t i = 0; i < packages.size(); ++i) {
         const Package& p = packages[i];
         std::vector<PackageEntry> entries;
         for (auto& b : p.bundles)
             entries.push_back({b.substr(p.name.size() + 1), st.bundle(b)});
-        fs::path zip = out / "packages" / (p.name + ".zip");
+        if (p.name == "Assets") entries.push_back({"BookVocabulary.xml", st.dir / "BookVocabulary.xml"});
+        // The lesson's videos lie beside its bundle, as the library and the lesson look for them.
+        std::error_code vec;
+        if (fs::is_directory(st.videos() / p.name, vec))
+            for (auto& f : fs::directory_iterator(st.videos() / p.name, vec))
+                entries.push_back({f.path().filename().string(), f.path()});
+        fs::path zip = next / "packages" / (p.name + ".zip");
         if (auto ok = writePackage(zip, p.name, entries); !ok) return failed(ok);
         std::error_code ec;
         fs::create_directories(serverDir, ec);
@@ -306,18 +448,39 @@ int build(const PackOptions& options, const Book& book, Painter& painter, Progre
         // The packaged content: unpacked exactly as a download would be.
         rt::archive::UnpackLimits limits;
         limits.syncToDisk = false;
-        if (auto ok = rt::archive::unpackZip(zip, out / "embedded", limits); !ok)
+        if (auto ok = rt::archive::unpackZip(zip, next / "embedded", limits); !ok)
             return failed(rt::fail(zip.string() + ": " + ok.error()));
         progress.step(i + 1);
     }
     if (auto ok = writeText(serverDir / "update-info.txt", updateInfo(book, packages)); !ok)
         return failed(ok);
 
+    // The library's subtitles are resources of the application itself, beside its executable.
+    std::error_code subsEc;
+    fs::remove_all(out / "subs", subsEc);
+    fs::create_directories(out / "subs", subsEc);
+    if (fs::is_directory(st.videos() / "subs", subsEc)) {
+        fs::copy(st.videos() / "subs", out / "subs", fs::copy_options::recursive, subsEc);
+        if (subsEc) return failed(rt::fail((out / "subs").string() + ": " + subsEc.message()));
+    }
+
     BookConfig config = embeddedConfig(book);
     std::string text = rt::toJson(config).dump(2) + "\n";
     // What we write must be what the application accepts.
     if (auto check = parseBookConfig(text, "book.json"); !check) return failed(rt::fail(check.error()));
-    if (auto ok = writeText(out / "book.json", text); !ok) return failed(ok);
+    auto changed = publish(next, out);
+    if (!changed) return failed(rt::fail(changed.error()));
+    // A republished package alone leaves the update information's bytes as they were: it is written
+    // again all the same, so its ETag changes and update checks look at the packages again.
+    const fs::path info = fs::relative(serverDir, next) / "update-info.txt";
+    const bool packageChanged = std::any_of(changed->begin(), changed->end(), [&](const fs::path& p) {
+        return p.string().starts_with("server/") && p != info;
+    });
+    if (packageChanged) {
+        std::error_code ec;
+        fs::last_write_time(out / info, fs::file_time_type::clock::now(), ec);
+    }
+    if (auto ok = writeTextIfChanged(out / "book.json", text); !ok) return failed(ok);
 
     std::error_code ec;
     fs::remove_all(st.dir, ec);

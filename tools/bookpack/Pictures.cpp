@@ -8,72 +8,12 @@
 #include "runtime/render/Renderer.h"
 #include "runtime/text/Font.h"
 #include "runtime/text/TextLayout.h"
+#include "tools/bookpack/Drawings.h"
+#include "tools/bookpack/Raster.h"
 
 namespace bookpack {
 
 namespace {
-
-/// Straight-alpha float pixels, rows from the top; shapes are composited over what is there.
-class Raster {
-public:
-    Raster(int w, int h) : m_w(w), m_h(h), m_px(size_t(w) * size_t(h), rt::Color::clear()) {}
-
-    /// Blends `c` with coverage `cover` (0..1) over the pixel.
-    void blend(int x, int y, rt::Color c, float cover) {
-        if (cover <= 0 || x < 0 || y < 0 || x >= m_w || y >= m_h) return;
-        rt::Color& d = m_px[size_t(y) * size_t(m_w) + size_t(x)];
-        float sa = c.a * std::min(cover, 1.0f);
-        float oa = sa + d.a * (1 - sa);
-        if (oa <= 0) return;
-        auto mix = [&](float s, float dv) { return (s * sa + dv * d.a * (1 - sa)) / oa; };
-        d = {mix(c.r, d.r), mix(c.g, d.g), mix(c.b, d.b), oa};
-    }
-
-    /// Fills by a signed distance (pixels, negative inside), anti-aliased over one pixel.
-    template <class Sdf>
-    void fill(rt::Color c, Sdf sdf) {
-        for (int y = 0; y < m_h; ++y)
-            for (int x = 0; x < m_w; ++x)
-                blend(x, y, c, std::clamp(0.5f - sdf(float(x) + 0.5f, float(y) + 0.5f), 0.0f, 1.0f));
-    }
-
-    void mask(const std::vector<uint8_t>& coverage, rt::Color c) {
-        for (int y = 0; y < m_h; ++y)
-            for (int x = 0; x < m_w; ++x)
-                blend(x, y, c, float(coverage[size_t(y) * size_t(m_w) + size_t(x)]) / 255.0f);
-    }
-
-    rt::PixelImage image() const {
-        rt::PixelImage img;
-        img.width = m_w;
-        img.height = m_h;
-        img.rgba.resize(m_px.size() * 4);
-        for (size_t i = 0; i < m_px.size(); ++i) {
-            const rt::Color& p = m_px[i];
-            // Fully transparent pixels carry no colour, so equal pictures give equal bytes.
-            bool empty = rt::toByte(p.a) == 0;
-            img.rgba[i * 4 + 0] = empty ? 0 : rt::toByte(p.r);
-            img.rgba[i * 4 + 1] = empty ? 0 : rt::toByte(p.g);
-            img.rgba[i * 4 + 2] = empty ? 0 : rt::toByte(p.b);
-            img.rgba[i * 4 + 3] = rt::toByte(p.a);
-        }
-        return img;
-    }
-
-private:
-    int m_w, m_h;
-    std::vector<rt::Color> m_px;
-};
-
-float roundedRectSdf(float x, float y, float cx, float cy, float hw, float hh, float r) {
-    float qx = std::fabs(x - cx) - (hw - r), qy = std::fabs(y - cy) - (hh - r);
-    float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
-    return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - r;
-}
-
-float circleSdf(float x, float y, float cx, float cy, float r) {
-    return std::hypot(x - cx, y - cy) - r;
-}
 
 rt::Color lighter(rt::Color c, float t) {
     return rt::lerp(c, rt::Color::white(), t);
@@ -99,6 +39,12 @@ std::string firstLetterUpper(const std::string& s) {
 }
 
 } // namespace
+
+std::string pictureOf(const std::string& symbol, const std::string& english) {
+    if (!symbol.empty()) return "the symbol " + symbol;
+    if (const Drawing* d = findDrawing(english)) return std::string("the drawing of \"") + d->name + "\"";
+    return "the letter " + firstLetterUpper(english);
+}
 
 rt::Result<std::unique_ptr<Painter>> Painter::create() {
     std::unique_ptr<Painter> p(new Painter());
@@ -200,6 +146,14 @@ rt::PixelImage Painter::wordTile(const std::string& symbol, const std::string& e
     float tx = s * (0.86f - float(h >> 13 & 7) * 0.02f), ty = s * 0.16f;
     r.fill(spot,
            [&](float x, float y) { return std::max(circleSdf(x, y, tx, ty, s * 0.10f), insideTile(x, y)); });
+    if (const Drawing* drawing = symbol.empty() ? findDrawing(english) : nullptr) {
+        // A drawing in its own colours, on a light panel so every colour reads on every lesson.
+        r.fillWithin(lighter(base, 0.88f), s * 0.09f, s * 0.09f, s * 0.91f, s * 0.91f, [&](float x, float y) {
+            return roundedRectSdf(x, y, s / 2, s / 2, s * 0.41f, s * 0.41f, s * 0.10f);
+        });
+        drawDrawing(*drawing, r, s * 0.13f, s * 0.13f, s * 0.74f);
+        return r.image();
+    }
     r.fill(lighter(base, 0.30f), [&](float x, float y) { return circleSdf(x, y, s / 2, s / 2, s * 0.33f); });
 
     bool haveSymbol = !symbol.empty();

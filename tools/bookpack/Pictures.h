@@ -1,7 +1,7 @@
 #pragma once
-// The pictures of the sample book, drawn by code: flat shapes with soft edges, and big symbols or
-// letters from DejaVu Sans drawn with the runtime's text renderer on an offscreen surface. The same
-// inputs always give the same pixels.
+// The pictures of the sample book, drawn by code: flat shapes with soft edges (Drawings.h), and big
+// symbols or letters from DejaVu Sans drawn with the runtime's text renderer on an offscreen surface.
+// The same inputs always give the same pixels.
 
 #include <memory>
 #include <string>
@@ -18,6 +18,11 @@ class FontFace;
 
 namespace bookpack {
 
+/// What a word's picture shows, in words: its symbol, its drawing, or else its first letter
+/// ("the symbol ✎", "the drawing of \"cat\"", "the letter B"). Two words whose pictures show the same
+/// thing cannot be told apart on a board.
+std::string pictureOf(const std::string& symbol, const std::string& english);
+
 class Painter {
 public:
     static rt::Result<std::unique_ptr<Painter>> create();
@@ -27,7 +32,8 @@ public:
     bool hasGlyph(char32_t cp);
 
     /// A word's picture: a rounded tile in the lesson's colour (shifted a little per word, so
-    /// neighbours differ), a light disc, and the symbol (or the word's first letter) in white.
+    /// neighbours differ) with the word's symbol in white on a light disc, or its drawing on a light
+    /// panel, or else its first letter.
     rt::PixelImage wordTile(const std::string& symbol, const std::string& english, rt::Color colour,
                             int size);
     /// A lesson's picture for its card on the book menu.

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "tools/bookpack/UiKit.h"
+#include "tools/bookpack/VideoScenes.h"
+#include "tools/bookpack/Vocabulary.h"
 
 // Sections: book menu - templates - named objects. The lessons' bundles are in LessonScenes.cpp.
 
@@ -12,14 +14,68 @@ namespace bookpack {
 namespace {
 std::vector<std::string> applicationTypes() {
     std::vector<std::string> types = {
-        "GroupButton", "LessonDownloader",   "WelcomeDownloader",  "XmasDownloader", "GroupDownloader",
-        "DeleteGroup", "DownloadAllLessons", "DeleteAllLessons",   "ControlPanel",   "SwitchPanel",
-        "LessonSetup", "TitleBar",           "SceneLoader",        "SceneData",      "NextAct",
-        "ToMenu",      "ResetLesson",        "CheckActivityState", "LoadResults",    "ResultAct",
+        "GroupButton",
+        "LessonDownloader",
+        "WelcomeDownloader",
+        "XmasDownloader",
+        "GroupDownloader",
+        "DeleteGroup",
+        "DownloadAllLessons",
+        "DeleteAllLessons",
+        "ControlPanel",
+        "SwitchPanel",
+        "LessonSetup",
+        "TitleBar",
+        "SceneLoader",
+        "SceneData",
+        "NextAct",
+        "ToMenu",
+        "ResetLesson",
+        "CheckActivityState",
+        "LoadResults",
+        "ResultAct",
         "ResultPart",
+        "SendMail",
+        "PrintScore",
+        "SaveScreenshot",
+        "AckButton",
+        "UpdateManager",
+        "UpdateDownloader",
+        "UpdatesButton",
+        // vocabulary
+        "AddWords",
+        "WordContainer",
+        "examplePopup",
+        "PlayOneWord",
+        "PlayAll",
+        "PauseAllBtn",
+        "StopAllBtn",
+        "ShowHideAllEnglish",
+        "ShowHideAllGreek",
+        "ShowHideText",
+        "ExampleBtnOnClick",
+        "VocabularyFavouriteClick",
+        "ChangeIsFavouriteOn",
+        "FindAndPlayClip",
+        "HighlightDisplayer",
+        "HandleAudioScript",
+        "AddWordsWordList",
+        "WordListIndex",
+        "GlossaryTitle",
+        "ChooseLessonPanel",
+        "ChooseLesson",
+        "ChooseLetterPanel",
+        "ChooseLetterButton",
+        "ClearFilters",
+        "FavouriteClick",
+        "LoadWordlistFromBookMenu",
+        "GlossaryBack",
+        "ChooseCategoryButton",
+        "CheckPartState",
     };
     for (auto& kind : activityKinds())
         types.insert(types.end(), kind.componentTypes.begin(), kind.componentTypes.end());
+    types.insert(types.end(), std::begin(kVideoTypes), std::end(kVideoTypes));
     return types;
 }
 } // namespace
@@ -106,7 +162,7 @@ BundlePlan bookMenuBundle(const Book& book) {
     bar.anchorMin = {0, 1}, bar.anchorMax = {1, 1}, bar.pivot = {0.5f, 1}, bar.size = {0, 150};
     Ui::image(bar, kTitleBar, {}, false);
     Ui::text(bar.child("Title").stretch(70, 760, 0, 0), book.title, 60, kWhite, MiddleLeft, true, false);
-    Ui::text(bar.child("Subtitle").stretch(1000, 70, 0, 0),
+    Ui::text(bar.child("Subtitle").stretch(1000, 400, 0, 0),
              "English words and phrases · Αγγλικές λέξεις και φράσεις", 28, withAlpha(kWhite, 0.88f),
              MiddleRight, false, true);
 
@@ -127,7 +183,10 @@ BundlePlan bookMenuBundle(const Book& book) {
         DocNode& tab = tabs.child("Group" + std::to_string(g.number));
         tab.sized(460, 116);
         int64_t face = Ui::image(tab, kWhite, ui.rounded(460, 116, 40));
-        Ui::button(tab, face);
+        // The open tab's look comes from its group, not from being the last thing tapped: selection
+        // leaves the face as it is.
+        int64_t tabButton = Ui::button(tab, face);
+        tab.fieldsOf(tabButton)["colors"]["selectedColor"] = colourJson(kWhite);
         // The first child holds the label: it names the group in the download and delete questions.
         Ui::text(tab.child("Label").anchored(0.5f, 1).at(0, -14).sized(430, 50),
                  "Group " + std::to_string(g.number) + ": " + g.name, 32, kInk, MiddleCenter, true, false);
@@ -136,8 +195,12 @@ BundlePlan bookMenuBundle(const Book& book) {
         Json list = Json::array();
         for (int64_t id : groupCards[size_t(g.number - 1)])
             list.push_back(id);
-        tab.add("GroupButton",
-                Json{{"groupID", g.number}, {"speed", 0.08}, {"alignPanel", panel.id}, {"buttonList", list}});
+        tab.add("GroupButton", Json{{"groupID", g.number},
+                                    {"speed", 0.08},
+                                    {"alignPanel", panel.id},
+                                    {"buttonList", list},
+                                    {"openColor", colourJson(kWhite)},
+                                    {"closedColor", colourJson(withAlpha(tintOf(kTitleBar, 0.82f), 0.75f))}});
     }
 
     if (book.welcome) {
@@ -149,9 +212,10 @@ BundlePlan bookMenuBundle(const Book& book) {
         c.anchored(1, 1).at(-70, -330);
     }
 
-    Ui::text(canvas.child("Hint").anchored(0.5f, 0).at(0, 196).sized(1500, 44),
+    // The hint starts where the action row starts; the update button, when shown, ends the line.
+    Ui::text(canvas.child("Hint").anchored(0.5f, 0).at(-250, 196).sized(1150, 44),
              "Tap a lesson to open it. Faded lessons are not on this device yet: tap to download.", 28,
-             kMuted, MiddleCenter, false, false);
+             kMuted, MiddleLeft, false, false);
 
     DocNode& actions = canvas.child("Actions").anchored(0.5f, 0).at(0, 60).sized(1700, 110);
     Ui::horizontal(actions, 30);
@@ -168,8 +232,25 @@ BundlePlan bookMenuBundle(const Book& book) {
         ui.labelledButton(n, 390, 100, a.colour, a.label, 32);
         n.add(a.type, a.needsPanel ? Json{{"alignPanel", panel.id}} : Json::object());
     }
+    // The update check runs while the book menu is shown; its button appears once something changed.
+    DocNode& updates = doc.root("Updates");
+    int64_t checker = updates.add("UpdateManager", Json{{"remoteURL", ""}});
+    int64_t applier = updates.add("UpdateDownloader", Json{{"updateManager", checker}});
+    DocNode& updatesButton = canvas.child("UpdatesButton").anchored(0.5f, 0).at(630, 177).sized(390, 80);
+    int64_t updateButton = ui.labelledButton(updatesButton, 390, 80, kDownload, "⟳ New content", 30);
+    updatesButton.active = false; // shown once the check has found something
+    updates.add("UpdatesButton",
+                Json{{"updateManager", checker}, {"updateDownloader", applier}, {"button", updateButton}});
+
+    // The whole book's words, from the title bar.
+    DocNode& glossary = bar.child("Glossary").anchored(1, 0.5f).at(-60, 0);
+    ui.labelledButton(glossary, 300, 100, kDownload, "Glossary · Λέξεις", 30);
+    glossary.add("LoadWordlistFromBookMenu");
+    glossary.add("SceneLoader", Json{{"sceneName", "Glossary"}, {"bundleName", "Assets/bookmenu"}});
+    addVideoLibrary(plan, ui, book, canvas);
     Ui::inputDispatcher(doc);
     plan.scenes["BookMenu"] = doc.toJson();
+    plan.scenes["Glossary"] = glossaryScreen(ui, book);
     return plan;
 }
 

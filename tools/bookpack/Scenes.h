@@ -6,7 +6,8 @@
 // and the named objects: AudioClipsContainer (Assets/assets) and BGMusic (Music/music).
 //
 // The look: 1920 x 1080 reference canvas, warm paper background, one colour per lesson, large cards and
-// buttons (at least 100 units tall), text of 26 units and up.
+// buttons (at least 100 units tall), text of 26 units and up (labels that do not fit shrink, to 24 at
+// least), every text readable on what lies behind it (Contrast.h).
 
 #include <map>
 #include <string>
@@ -41,7 +42,9 @@ struct BundlePlan {
     std::vector<std::string> lessonCovers;   // lesson ids: "pictures/<id>.png"
     std::vector<std::string> recordings;     // entry keys: "audio/<key>.wav"
     std::vector<std::string> effects;        // "sounds/<name>.wav"
+    std::vector<std::string> stagedFiles;    // asset paths of files the packing writes (read-along timing)
     bool music = false;                      // "music/theme.wav"
+    std::vector<std::string> videoFiles;     // thumbnails and subtitles made with the videos
 };
 
 /// The package addresses of the configuration and of the lesson buttons:

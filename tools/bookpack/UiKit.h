@@ -3,6 +3,7 @@
 // alignments, sprites and the common controls, shared by the menus and every activity builder.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -15,15 +16,15 @@ namespace bookpack {
 using rt::Color;
 inline const Color kPaper = Color::bytes(255, 247, 232);
 inline const Color kInk = Color::bytes(43, 45, 66);
-inline const Color kMuted = Color::bytes(107, 111, 128);
+inline const Color kMuted = Color::bytes(90, 94, 112);
 inline const Color kTitleBar = Color::bytes(47, 102, 144);
-inline const Color kDownload = Color::bytes(46, 158, 106);
-inline const Color kDelete = Color::bytes(200, 85, 61);
-inline const Color kCheck = Color::bytes(46, 158, 106);
-inline const Color kRestart = Color::bytes(242, 140, 40);
+inline const Color kDownload = Color::bytes(38, 132, 89);
+inline const Color kDelete = Color::bytes(194, 82, 59);
+inline const Color kCheck = Color::bytes(38, 132, 89);
+inline const Color kRestart = Color::bytes(186, 90, 25);
 inline const Color kPager = Color::bytes(47, 102, 144);
 inline const Color kKnobHighlight = Color::bytes(242, 193, 78);
-inline const Color kKnobNeutral = Color::bytes(143, 163, 184);
+inline const Color kKnobNeutral = Color::bytes(101, 119, 139);
 inline const Color kWhite = Color::white();
 
 inline Color withAlpha(Color c, float a) {
@@ -75,6 +76,11 @@ public:
         return n.add("Image", std::move(f));
     }
 
+    /// The smallest size a text shrinks to when it does not fit its rectangle, before it wraps: never
+    /// below 24 (16 px in the default window), so a shrunk label stays readable. The contrast check
+    /// judges a text at this floor.
+    static float shrinkFloor(float size) { return std::min(size, std::max(24.0f, std::round(size * 0.6f))); }
+
     static int64_t text(DocNode& n, const std::string& s, float size, Color c, Align align, bool bold = false,
                         bool wrap = true) {
         return n.add("Text", Json{{"color", colourJson(c)},
@@ -84,7 +90,8 @@ public:
                                   {"bold", bold},
                                   {"alignment", int(align)},
                                   {"wrap", wrap},
-                                  {"richText", false}});
+                                  {"richText", false},
+                                  {"minFontSize", shrinkFloor(size)}});
     }
 
     /// A button tinting `target`: a little darker under the pointer and pressed, faded when disabled.
@@ -130,12 +137,13 @@ public:
 
     static void inputDispatcher(SceneDoc& doc) { doc.root("EventSystem").add("InputDispatcher"); }
 
-    /// A solid button with a white label.
-    int64_t labelledButton(DocNode& n, float w, float h, Color face, const std::string& label, float size) {
+    /// A solid button with a label, white unless told.
+    int64_t labelledButton(DocNode& n, float w, float h, Color face, const std::string& label, float size,
+                           Color labelColour = kWhite) {
         n.sized(w, h);
         int64_t img = image(n, face, rounded(int(w), int(h), std::min(h / 2, 28.0f)));
         int64_t btn = button(n, img);
-        text(n.child("Label").stretch(12, 12, 0, 0), label, size, kWhite, MiddleCenter, true, false);
+        text(n.child("Label").stretch(12, 12, 0, 0), label, size, labelColour, MiddleCenter, true, false);
         return btn;
     }
 

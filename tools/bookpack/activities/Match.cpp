@@ -12,6 +12,7 @@
 
 #include "tools/bookpack/Activities.h"
 #include "tools/bookpack/BookSource.h"
+#include "tools/bookpack/Pictures.h"
 #include "tools/bookpack/UiKit.h"
 
 namespace bookpack {
@@ -57,16 +58,28 @@ int check(const Lesson& l, const ActivitySource& a, const ActivityReport& report
     for (auto& [key, value] : a.options)
         if (key != "style" && key != "gallery") report(a.optionLine(key), "unknown option \"" + key + "\"");
     std::vector<std::string> seen;
+    std::vector<std::pair<std::string, std::string>> pictures; // what each word's picture shows, and the word
     for (auto& item : a.items) {
         const std::string& english = item.fields[0];
         bool own = style == "greek" && item.fields.size() == 2 && !item.fields[1].empty();
+        const Entry* word = l.findWord(english);
         if (item.fields.size() > (style == "greek" ? 2u : 1u) || english.empty())
             report(item.line, style == "greek" ? "an item is a word of the lesson, or \"English | Greek\""
                                                : "an item is a word of the lesson");
-        else if (!own && !l.findWord(english))
+        else if (!own && !word)
             report(item.line, "\"" + english + "\" is not a word of this lesson");
         else if (std::find(seen.begin(), seen.end(), english) != seen.end())
             report(item.line, "\"" + english + "\" is listed twice");
+        else if (style == "pictures") {
+            // A board of pictures is solved by telling them apart: no two may show the same thing.
+            std::string shows = pictureOf(word->symbol, word->english);
+            auto same =
+                std::find_if(pictures.begin(), pictures.end(), [&](auto& p) { return p.first == shows; });
+            if (same != pictures.end())
+                report(item.line, "the pictures of \"" + same->second + "\" and \"" + english +
+                                      "\" both show " + shows + ": give one of them a symbol of its own");
+            pictures.emplace_back(shows, english);
+        }
         seen.push_back(english);
     }
     if (a.items.size() < kMinPairs || a.items.size() > kMaxPairs)
@@ -75,17 +88,61 @@ int check(const Lesson& l, const ActivitySource& a, const ActivityReport& report
     return int(a.items.size());
 }
 
+// Finished pairs stay readable: their words at least as big as the book's body text (28 units of the
+// 1920 x 1080 canvas, about 19 px in a 1280 x 720 window).
+constexpr float kBodyText = 28;
+
+struct BoardLayout {
+    int columns = 3, rows = 1;  // of the tiles
+    float tileW = 0, tileH = 0; // one tile
+    float font = 36;            // the tiles' words
+    float stripW = 520;         // the strip of finished pairs, at the board's right
+    int stripColumns = 1;       // of finished pairs in the strip
+    float pairW = 0, pairH = 0; // a finished pair before the strip shrinks it
+    float pairScale = 1;        // the strip's shrink
+};
+
+// The tiles on the left of the board, the strip of finished pairs on the right. The strip widens (and
+// takes a second column) until the pairs in it read at body size; the tiles share what is left.
+BoardLayout boardLayout(size_t pairs) {
+    const float boardW = 1760, areaH = 700, gap = 20, inset = 30, spacing = 16;
+    const size_t tiles = pairs * 2;
+    BoardLayout best;
+    float bestText = -1;
+    for (int stripColumns : {1, 2})
+        for (float stripW = 520; stripW <= 900; stripW += 10) {
+            BoardLayout b;
+            b.columns = tiles <= 6 ? 3 : 4;
+            b.rows = int((tiles + size_t(b.columns) - 1) / size_t(b.columns));
+            float areaW = boardW - stripW;
+            b.tileW = std::min(300.0f, std::floor((areaW - gap * float(b.columns - 1)) / float(b.columns)));
+            b.tileH = std::min(250.0f, std::floor((areaH - gap * float(b.rows - 1)) / float(b.rows)));
+            b.font = b.tileH < 150 ? 30 : 36;
+            b.stripW = stripW;
+            b.stripColumns = stripColumns;
+            b.pairW = b.tileW * 2 + 10 + 20;
+            b.pairH = b.tileH + 20;
+            int pairRows = int((pairs + size_t(stripColumns) - 1) / size_t(stripColumns));
+            float fitW =
+                (stripW - inset - spacing * float(stripColumns - 1)) / (float(stripColumns) * b.pairW);
+            float fitH = (areaH - inset - spacing * float(pairRows - 1)) / (float(pairRows) * b.pairH);
+            b.pairScale = std::min({1.0f, fitW, fitH});
+            float text = b.pairScale * b.font;
+            if (text > bestText + 0.01f) best = b, bestText = text;
+            if (text >= kBodyText) return b; // the narrowest strip that reads well
+        }
+    return best;
+}
+
 void build(ActivityScene& s) {
     const Lesson& l = s.lesson;
     auto pairs = pairsOf(l, s.source);
     const size_t tiles = pairs.size() * 2;
-    // The tiles on the left of the board, the strip of finished pairs on the right.
-    const float areaW = 1240, areaH = 700, gap = 20, stripW = 520;
-    const int columns = tiles <= 6 ? 3 : 4;
-    const int rows = int((tiles + size_t(columns) - 1) / size_t(columns));
-    const float tileW = std::min(300.0f, std::floor((areaW - gap * float(columns - 1)) / float(columns)));
-    const float tileH = std::min(250.0f, std::floor((areaH - gap * float(rows - 1)) / float(rows)));
-    const float gridH = float(rows) * tileH + float(rows - 1) * gap;
+    const BoardLayout b = boardLayout(pairs.size());
+    const float areaW = 1760 - b.stripW, gap = 20;
+    const int columns = b.columns;
+    const float tileW = b.tileW, tileH = b.tileH;
+    const float gridH = float(b.rows) * tileH + float(b.rows - 1) * gap;
     const float gridW = float(columns) * tileW + float(columns - 1) * gap;
 
     DocNode& board = s.board;
@@ -104,13 +161,13 @@ void build(ActivityScene& s) {
         Ui::image(tile, kWhite, face);
         DocNode& content = tile.child("Face").stretch(10, 10, 10, 10);
         if (!t.picture.empty()) {
-            float side = tileH - 20;
+            float side = std::min(tileW, tileH) - 20;
             content.stretch();
             Ui::image(content.child("Picture").sized(side, side), kWhite, "pictures/" + t.picture + ".png",
                       false);
             s.plan.wordPictures.push_back(t.picture);
         } else {
-            Ui::text(content, t.text, tileH < 150 ? 30 : 36, kInk, MiddleCenter, true);
+            Ui::text(content, t.text, b.font, kInk, MiddleCenter, true);
         }
         // The cover: a veil in the lesson's colour that fades away under the pointer and when chosen.
         DocNode& cover = tile.child("Cover").stretch();
@@ -121,26 +178,36 @@ void build(ActivityScene& s) {
         tileIds.push_back(tile.id);
     }
 
-    // A full pair: its two tiles side by side on a card whose colour shows a correct pair. The card takes
-    // no hits, so a press on a finished pair's tile (whose own handler is off) reaches the pair.
-    const float pairW = tileW * 2 + 10 + 20, pairH = tileH + 20;
+    // A pair: its tiles side by side on a card whose colour shows a correct pair. The card fits its
+    // tiles, so a pair under construction frames just its one tile. The card takes no hits, so a press
+    // on a finished pair's tile (whose own handler is off) reaches the pair.
+    const float pairW = b.pairW, pairH = b.pairH;
     DocNode& pair = s.doc.addTemplate("Pair");
     pair.sized(pairW, pairH);
-    Ui::image(pair, withAlpha(kWhite, 0.9f), s.ui.rounded(int(pairW), int(pairH), 30), false);
+    int64_t card = Ui::image(pair, withAlpha(kWhite, 0.9f), s.ui.rounded(int(pairW), int(pairH), 30), false);
+    pair.fieldsOf(card)["type"] = 1; // sliced without borders: the sprite's own size does not widen it
     pair.add("Pair");
     Ui::horizontal(pair, 10);
+    pair.fieldsOf(pair.componentId("HorizontalLayoutGroup"))["padding"] =
+        Json{{"left", 10}, {"right", 10}, {"top", 10}, {"bottom", 10}};
+    pair.add("ContentSizeFitter", Json{{"horizontalFit", 2}, {"verticalFit", 2}});
 
-    // The strip: finished pairs in one column. The container shrinks its content node by pairScale,
-    // so the column is laid out at full size and the scale is chosen to fit it.
+    // The strip: finished pairs in one or two columns, newest first. The container shrinks its content
+    // node by pairScale, so the pairs are laid out at full size and the scale is chosen to fit them.
+    const float stripW = b.stripW, areaH = 700, spacing = 16;
     DocNode& strip = board.child("PairContainer").anchored(1, 0.5f).sized(stripW, areaH);
     Ui::image(strip, withAlpha(kWhite, 0.55f), s.ui.rounded(int(stripW), int(areaH), 36), false);
-    const float spacing = 16, viewW = stripW - 30, viewH = areaH - 30;
-    const float columnH = float(pairs.size()) * (pairH + spacing) - spacing;
-    const float scale = std::min({0.7f, viewH / columnH, viewW / pairW});
-    strip.add("PairContainer", Json{{"pairScale", scale}});
+    strip.add("PairContainer", Json{{"pairScale", b.pairScale}});
     DocNode& viewport = strip.child("Viewport").stretch(15, 15, 15, 15);
-    DocNode& content = viewport.child("Content").anchored(0.5f, 1).sized(pairW, columnH);
-    Ui::vertical(content, spacing, UpperCenter);
+    const int pairRows = int((pairs.size() + size_t(b.stripColumns) - 1) / size_t(b.stripColumns));
+    const float columnH = float(pairRows) * (pairH + spacing) - spacing;
+    const float columnW = float(b.stripColumns) * (pairW + spacing) - spacing;
+    DocNode& content = viewport.child("Content").anchored(0.5f, 1).sized(columnW, columnH);
+    content.add("GridLayoutGroup", Json{{"childAlignment", int(UpperCenter)},
+                                        {"cellSize", vec2Json({pairW, pairH})},
+                                        {"spacing", vec2Json({spacing, spacing})},
+                                        {"constraint", 1},
+                                        {"constraintCount", b.stripColumns}});
 
     bool gallery = s.source.option("gallery", "no") == "yes";
     board.add(gallery ? "MatchArtGallery" : "Match",

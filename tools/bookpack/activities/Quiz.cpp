@@ -32,7 +32,7 @@ const Color kGrassDark = Color::bytes(78, 150, 68);
 const Color kSea = Color::bytes(48, 122, 180);
 const Color kSeaLight = Color::bytes(88, 160, 210);
 const Color kWood = Color::bytes(150, 96, 52);
-const Color kRight = Color::bytes(46, 158, 106);
+const Color kRight = Color::bytes(38, 132, 89);
 const Color kWrong = Color::bytes(200, 65, 55);
 
 std::string unescapeLineFeeds(std::string s) {
@@ -154,7 +154,7 @@ int64_t dropdown(Ui& ui, DocNode& parent, float w, float h, float x, Color face)
     Ui::image(item, withAlpha(kWhite, 0.01f));
     // The tick beside the chosen option is the toggle's graphic: the item's own face must keep taking clicks.
     DocNode& tick = item.child("Tick").anchored(1, 0.5f).at(-14, 0).sized(36, 36);
-    int64_t tickText = Ui::text(tick, "✓", 28, kRight, MiddleCenter, true, false);
+    int64_t tickText = Ui::text(tick, "✓", 30, shadeOf(kRight, 0.25f), MiddleCenter, true, false);
     item.add("Toggle", Json{{"graphic", tickText}});
     int64_t itemText =
         textNode(item.child("ItemLabel").stretch(14, 14, 0, 0), "", 24, kInk, MiddleLeft, false);

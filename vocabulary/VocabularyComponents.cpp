@@ -1,0 +1,42 @@
+#include "vocabulary/VocabularyComponents.h"
+
+#include "runtime/scene/Fields.h"
+#include "runtime/scene/TypeRegistry.h"
+#include "vocabulary/data/Clips.h"
+#include "vocabulary/glossary/AddWordsWordList.h"
+#include "vocabulary/glossary/GlossaryControls.h"
+#include "vocabulary/readalong/ReadAlong.h"
+#include "vocabulary/words/AddWords.h"
+#include "vocabulary/words/PlayOneWord.h"
+#include "vocabulary/words/WordControls.h"
+
+void registerVocabularyComponents() {
+    rt::registerComponent<FixNames>("FixNames");
+    rt::registerComponent<FindAndPlayClip>("FindAndPlayClip");
+    rt::registerComponent<AddWords>("AddWords");
+    rt::registerComponent<WordContainer>("WordContainer");
+    rt::registerComponent<examplePopup>("examplePopup");
+    rt::registerComponent<PlayOneWord>("PlayOneWord");
+    rt::registerComponent<PlayAll>("PlayAll");
+    rt::registerComponent<PauseAllBtn>("PauseAllBtn");
+    rt::registerComponent<StopAllBtn>("StopAllBtn");
+    rt::registerComponent<ShowHideAllEnglish>("ShowHideAllEnglish");
+    rt::registerComponent<ShowHideAllGreek>("ShowHideAllGreek");
+    rt::registerComponent<ShowHideText>("ShowHideText");
+    rt::registerComponent<ExampleBtnOnClick>("ExampleBtnOnClick");
+    rt::registerComponent<VocabularyFavouriteClick>("VocabularyFavouriteClick");
+    rt::registerComponent<ChangeIsFavouriteOn>("ChangeIsFavouriteOn");
+    rt::registerComponent<HighlightDisplayer>("HighlightDisplayer");
+    rt::registerComponent<HandleAudioScript>("HandleAudioScript");
+    rt::registerComponent<AddWordsWordList>("AddWordsWordList");
+    rt::registerComponent<WordListIndex>("WordListIndex");
+    rt::registerComponent<GlossaryTitle>("GlossaryTitle");
+    rt::registerComponent<ChooseLessonPanel>("ChooseLessonPanel");
+    rt::registerComponent<ChooseLesson>("ChooseLesson");
+    rt::registerComponent<ChooseLetterPanel>("ChooseLetterPanel");
+    rt::registerComponent<ChooseLetterButton>("ChooseLetterButton");
+    rt::registerComponent<ClearFilters>("ClearFilters");
+    rt::registerComponent<FavouriteClick>("FavouriteClick");
+    rt::registerComponent<LoadWordlistFromBookMenu>("LoadWordlistFromBookMenu");
+    rt::registerComponent<GlossaryBack>("GlossaryBack");
+}

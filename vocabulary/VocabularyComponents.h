@@ -1,0 +1,3 @@
+#pragma once
+// Registers the vocabulary's components for scene documents.
+void registerVocabularyComponents();
