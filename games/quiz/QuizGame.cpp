@@ -345,6 +345,8 @@ void QuizGame::AdjustQuestion() {
         numOfAns = int(splitAnswersArray[size_t(Indexing)].size());
         for (size_t i = 0; i < Answers.size(); ++i)
             if (rt::Button* b = Answers[i].get()) b->node().setActive(int(i) < numOfAns);
+        // A question with more alternatives than the last one shows buttons that question left alone.
+        ResetAllToInitialState();
     }
     rt::Text* q = QuestionText.get();
     if (!q) return;

@@ -351,6 +351,23 @@ TEST_F(QuizTest, AWrongShotShowsTheRightAlternativeGreenAndTheGivenRedARightOneO
     EXPECT_EQ(w.game->scoreText->text, "1/3");
 }
 
+TEST_F(QuizTest, AQuestionWithMoreAlternativesThanTheLastHasEveryButtonReady) {
+    const Source src{{"A _.", "B _."}, {"a#b", "c#d#e"}};
+    QuizWorld w(src, entry(2));
+    w.enter();
+    EXPECT_FALSE(w.answer(2).node().activeSelf());
+    w.shoot("b");
+    w.next();
+    ASSERT_EQ(QuizGame::numOfAns, 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(w.answer(i).node().activeSelf());
+        EXPECT_TRUE(w.answer(i).interactable) << i;
+        EXPECT_EQ(w.label(i).color, kLabel) << i;
+    }
+    w.shoot("e");
+    EXPECT_EQ(w.label(w.buttonOf("c")).color, w.game->greenColor);
+}
+
 TEST_F(QuizTest, SkippingGoesToTheBackOfTheQueueAndTheOnlyQuestionLeftComesAgain) {
     QuizWorld w(kThree, entry(3));
     w.enter();
