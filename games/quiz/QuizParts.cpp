@@ -9,6 +9,7 @@
 #include "runtime/scene/Fields.h"
 #include "runtime/scene/Runtime.h"
 #include "runtime/ui/Image.h"
+#include "runtime/ui/Slider.h"
 
 RandomValues* RandomValues::RandGlobal = nullptr;
 
@@ -34,6 +35,10 @@ void Aiz::onFixedUpdate() {
     const float step = speed * runtime().clock().fixedDeltaTime();
     // The node's -x axis after a turn of `yaw` about y.
     node().setPosition(at + rt::Vec3{-std::cos(rad) * step, 0, std::sin(rad) * step});
+}
+
+void QuizScrollbar::onActivated() {
+    if (auto* bar = get<rt::Scrollbar>()) bar->setValue(1);
 }
 
 void CannonBallShadow::onUpdate() {
@@ -64,6 +69,8 @@ void RandomValues::onDestroyed() {
 namespace {
 // Each game names its companions its own way; the behaviour is shared.
 struct SoccerOnAnswerClickScript : QuizAnswerClick {};
+struct SoccerScrollbarScript : QuizScrollbar {};
+struct FishScrollbarScript : QuizScrollbar {};
 struct FishOnAnswerClickScript : QuizAnswerClick {};
 struct FishQuestionContainer : QuestionContainer {
     static void methods(rt::MethodList<FishQuestionContainer>& m) {
@@ -110,6 +117,8 @@ void registerQuizComponents() {
     rt::registerComponent<FishEye_Skin>("FishEye_Skin");
     rt::registerComponent<FishEye_Skin_1>("FishEye_Skin_1");
     rt::registerComponent<FishSkinButton>("FishSkinButton");
+    rt::registerComponent<SoccerScrollbarScript>("SoccerScrollbarScript");
+    rt::registerComponent<FishScrollbarScript>("FishScrollbarScript");
     rt::registerComponent<IntroToStart>("IntroToStart");
     rt::registerComponent<GameplayToScoreboard>("GameplayToScoreboard");
     rt::registerComponent<Threshold>("Threshold");

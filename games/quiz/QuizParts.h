@@ -124,3 +124,13 @@ protected:
     void onUpdate() override { RandGlobal = this; }
     void onDestroyed() override;
 };
+
+/// On the final panel's scroll bar: every time the panel opens it shows its top.
+class QuizScrollbar : public rt::Component {
+public:
+    template <class V>
+    void fields(V&) {}
+
+protected:
+    void onActivated() override;
+};
