@@ -235,6 +235,11 @@ void PlayerMode::onActivated() {
     ModeSelection(g && g->Save.playerSelected == 1 ? 1 : 0);
 }
 
+void PlayerMode::onStart() {
+    for (size_t k = 0; k < choices.size(); ++k)
+        if (rt::Button* b = choices[k].get()) b->onClick.add([this, k] { ModeSelection(int(k)); }, this);
+}
+
 void PlayerMode::onDestroyed() {
     release(PlayerMode_values, this);
 }

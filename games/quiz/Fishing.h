@@ -11,6 +11,7 @@
 #include "games/quiz/QuizGame.h"
 #include "runtime/anim/Animator.h"
 #include "runtime/scene/Asset.h"
+#include "runtime/ui/Button.h"
 #include "runtime/ui/Sprite.h"
 
 class FishGameSceneScript : public QuizGame {
@@ -168,18 +169,21 @@ public:
     static PlayerMode* PlayerMode_values;
     rt::Ref<rt::Node> PlayerSelected;
     std::vector<rt::Asset<rt::Sprite>> ModeImages;
+    std::vector<rt::Ref<rt::Button>> choices; // button k chooses player k
     int ModePlayerValue = 0;
 
     template <class V>
     void fields(V& v) {
         v("PlayerSelected", PlayerSelected);
         v("ModeImages", ModeImages);
+        v("choices", choices);
     }
     static void methods(rt::MethodList<PlayerMode>& m) { m("ModeSelection", &PlayerMode::ModeSelection); }
     void ModeSelection(int k);
 
 protected:
     void onActivated() override;
+    void onStart() override;
     void onDestroyed() override;
 };
 

@@ -17,6 +17,7 @@
 #include "runtime/scene/Scene.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/Dropdown.h"
+#include "runtime/ui/Image.h"
 #include "runtime/ui/Text.h"
 #include "runtime/ui/UiComponents.h"
 #include "tests/support/SceneHarness.h"
@@ -191,6 +192,12 @@ public:
                 basket->MyBasketFishes.emplace_back(&f);
             }
             fish->gameManager = &boat;
+            for (const char* name : {"plain", "star"})
+                fish->ModeImagesPlayer.push_back({name, std::make_shared<rt::Sprite>()});
+            rt::Node& fisher = boat.addChild("Fisher");
+            fisherImage = &fisher.add<rt::Image>();
+            fisher.add<DynamicPlayer>();
+            playerMode = &start.addChild("Players").add<PlayerMode>();
             bgAnimator = &bgAnim;
         }
 
@@ -253,6 +260,8 @@ public:
     ShowBasketFish* basket = nullptr;
     rt::Animator* boatAnim = nullptr;
     rt::Animator* bgAnimator = nullptr;
+    rt::Image* fisherImage = nullptr;
+    PlayerMode* playerMode = nullptr;
 
     int fishShown() const {
         int n = 0;
@@ -667,6 +676,19 @@ TEST_F(QuizTest, ATripWithoutItsEndEventStillBringsTheNextQuestion) {
     w.frames(60 * 8);
     EXPECT_EQ(w.game->Indexing, 1);
     EXPECT_TRUE(log.contains("did not come"));
+}
+
+TEST_F(QuizTest, TheChosenFisherSailsAndIsChosenAgainOnTheNextVisit) {
+    auto record = entry(4);
+    {
+        QuizWorld w(kFour, record, true, true, QuizWorld::Game::Fishing);
+        w.playerMode->ModeSelection(1);
+        w.enter();
+        EXPECT_EQ(w.fisherImage->sprite.value, w.fish->ModeImagesPlayer[1].value);
+    }
+    EXPECT_EQ(stored().playerSelected, 1);
+    QuizWorld w(kFour, record, true, true, QuizWorld::Game::Fishing);
+    EXPECT_EQ(w.fisherImage->sprite.value, w.fish->ModeImagesPlayer[1].value);
 }
 
 } // namespace

@@ -572,7 +572,7 @@ void buildFishing(ActivityScene& s) {
     body.add("CurrentFishSkinBody", Json{{"MySkinBodySprites", bodySkins}});
 
     // The skin buttons on the start part.
-    DocNode& skins = q.start->child("Skins").at(0, 0).sized(600, 150);
+    DocNode& skins = q.start->child("Skins").at(0, 60).sized(600, 150);
     for (size_t k = 0; k < bodySkins.size(); ++k) {
         DocNode& b = skins.child("Skin" + std::to_string(k + 1)).at(-200 + float(k) * 200, 0).sized(170, 130);
         int64_t img = Ui::image(b, tintOf(s.lesson.colour, 0.8f), ui.rounded(170, 130, 26));
@@ -587,7 +587,13 @@ void buildFishing(ActivityScene& s) {
     DocNode& boat = stage.child("Boat").at(60, 40).sized(260, 180);
     box(ui, boat, "Hull", 0, -40, 240, 60, kWood, 28);
     box(ui, boat, "Cabin", -50, 10, 80, 60, kWhite, 10);
-    box(ui, boat, "Fisher", 40, 20, 40, 70, Color::bytes(47, 102, 144), 16);
+    // The fisher is the learner's choice: a white coat, plain or with a blue star (the sprite carries its
+    // colours, so the image is not tinted).
+    const Color coat = kWhite, starInk = Color::bytes(47, 102, 144);
+    const Json fishers =
+        Json::array({ui.rounded(40, 70, 16), ui.marked(40, 70, 16, "★", starInk, false, "fisher_star")});
+    DocNode& fisher = box(ui, boat, "Fisher", 40, 20, 40, 70, coat, 16);
+    fisher.add("DynamicPlayer");
     discShape(ui, boat, "Head", 40, 70, 34, Color::bytes(240, 200, 160));
     box(ui, boat, "Rod", 90, 60, 8, 120, Color::bytes(90, 60, 30), 4);
     DocNode& line = boat.child("Line").at(96, 120).sized(4, 60);
@@ -622,8 +628,25 @@ void buildFishing(ActivityScene& s) {
     boat.add("Fish_GameManager",
              Json{{"MyBoatAnimator", bgAnimator}, {"Fisher_Boat", boat.id}, {"Fish_Player", fish.id}});
     boat.add("ShowBasketFish", Json{{"MyBasketFishes", basketFish}});
+    // The player choice on the start part, below the skins.
+    DocNode& players = q.start->child("Players").at(0, -95).sized(600, 100);
+    Json choices = Json::array();
+    const Json previews =
+        Json::array({ui.rounded(60, 80, 20), ui.marked(60, 80, 20, "★", starInk, false, "fisher_pick")});
+    for (int p = 0; p < 2; ++p) {
+        DocNode& b =
+            players.child("Player" + std::to_string(p + 1)).at(-120 + float(p) * 240, 0).sized(200, 100);
+        int64_t img = Ui::image(b, tintOf(s.lesson.colour, 0.8f), ui.rounded(200, 100, 26));
+        choices.push_back(Ui::button(b, img));
+        Ui::image(b.child("Figure").sized(60, 80), coat, previews[size_t(p)].get<std::string>(), false);
+    }
+    DocNode& selected = players.child("Selected").at(330, 0).sized(60, 80);
+    Ui::image(selected, coat, ui.rounded(60, 80, 20), false);
+    players.add("PlayerMode",
+                Json{{"PlayerSelected", selected.id}, {"ModeImages", previews}, {"choices", choices}});
     Json fields = q.fields;
     fields["gameManager"] = boat.id;
+    fields["ModeImagesPlayer"] = fishers;
     s.board.add("FishGameSceneScript", fields);
 }
 
@@ -647,7 +670,8 @@ ActivityKind fishingActivity() {
     kind.componentTypes = {
         "MultipleChoiceData",      "FishGameSceneScript", "FishOnAnswerClickScript", "FishQuestionContainer",
         "FishingSetGamePlayState", "Fish_GameManager",    "ShowBasketFish",          "RunFishAnim",
-        "BgTravelChecl",           "CurrentFishSkinBody", "CurrentFishSkinOura",     "FishSkinButton"};
+        "BgTravelChecl",           "CurrentFishSkinBody", "CurrentFishSkinOura",     "FishSkinButton",
+        "DynamicPlayer",           "PlayerMode"};
     kind.check = checkQuiz;
     kind.build = buildFishing;
     kind.checkStrip = false;
