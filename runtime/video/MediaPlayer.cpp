@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include "runtime/base/Log.h"
+#include "runtime/scene/Fields.h"
 #include "runtime/scene/Runtime.h"
 #include "runtime/ui/Graphic.h"
 #include "runtime/ui/Sprite.h"
@@ -175,8 +177,10 @@ void MediaPlayer::stop() {
 void MediaPlayer::clearPicture() {
     m_shownMs = -1;
     if (!m_texture) return;
-    m_texture = Texture::yuv(m_texture->width(), m_texture->height(), m_path);
-    if (Image* img = projector.get()) img->setSprite(Sprite::fromTexture(m_texture));
+    // Video black into the same texture: whoever shows it (the projector, a VideoSetter) keeps it.
+    const int w = m_texture->width(), h = m_texture->height();
+    std::vector<std::uint8_t> y(size_t(w) * size_t(h), 16), uv(size_t(w / 2) * size_t(h / 2), 128);
+    m_texture->updateYuv(y.data(), w, uv.data(), w / 2, uv.data(), w / 2);
     markChanged();
 }
 
@@ -246,6 +250,8 @@ void MediaPlayer::onUpdate() {
     if (!m_playing && !m_needFrame) return;
     present(virtualClock());
 
+    // The sound ends before the pictures (or has a gap at the end): time runs on from it on the clock.
+    if (m_voice && m_decoder->soundDrained()) stopSound();
     if (m_playing && m_decoder->drained()) {
         std::int64_t last = m_decoder->lastFrameMs();
         std::int64_t t = clockMs();

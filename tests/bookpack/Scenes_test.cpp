@@ -324,7 +324,7 @@ TEST(Scenes, LessonMenusDeclareTheirActivitiesAndEveryLinkLeadsToAScene) {
         EXPECT_EQ(f.at("bundlePath"), path);
         // Activities Act1..N, each a scene of the bundle with its context and next button, each with a
         // menu button that shows its done state; then the lesson's parts (its vocabulary screen, a
-        // read-along), scenes of the bundle too, outside the chain of activities.
+        // read-along, a video), scenes of the bundle too, outside the chain of activities.
         Json objects = Json::array();
         std::vector<std::string> parts;
         for (const Json& o : f.at("lessonObjects")) {

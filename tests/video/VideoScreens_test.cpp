@@ -57,6 +57,32 @@ TEST(VideoPaths, ThumbnailNamesLeadToTheFilesAndTimesReadAsMinutesAndSeconds) {
     EXPECT_EQ(video::endedLabel(75000), "<color=#ffffffff>00:00 / </color>01:15");
 }
 
+TEST(PlatformHandleVisible, DesktopObjectsShowUnlessBothTheyAndTheBookAreEmbedded) {
+    struct Case {
+        bool windows, macOS, iOS, android, embeddedObject, embeddedBook, shown;
+    };
+    for (Case c : {Case{true, false, false, false, false, false, true},
+                   Case{false, true, false, false, false, false, true},
+                   Case{false, false, true, true, false, false, false},
+                   Case{true, true, false, false, true, true, false},
+                   Case{true, false, false, false, true, false, true},
+                   Case{true, false, false, false, false, true, true}}) {
+        test::SceneHarness h;
+        auto& settings = h.root().addRoot("Managers").add<MainSettings>();
+        settings.EMBEDDED_ASSETS = c.embeddedBook;
+        rt::Node& n = h.addScene("Menu").addRoot("DesktopOnly");
+        auto& p = n.add<PlatformHandleVisible>();
+        p.windows = c.windows;
+        p.macOS = c.macOS;
+        p.iOS = c.iOS;
+        p.android = c.android;
+        p.EMBEDDED_ASSETS = c.embeddedObject;
+        h.runtime.frame();
+        EXPECT_EQ(n.activeSelf(), c.shown)
+            << c.windows << c.macOS << c.iOS << c.android << c.embeddedObject << c.embeddedBook;
+    }
+}
+
 /// The library screen as the book has it, built by code: thumbnails A (L-1), B (L-2, not installed)
 /// and C (L-3), the player, the controls and the subtitle line.
 class LibraryTest : public ::testing::Test {

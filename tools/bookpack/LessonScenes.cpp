@@ -200,6 +200,7 @@ Json lessonMenu(BundlePlan& plan, Ui& ui, const Lesson& l) {
                                {"total", 0},
                                {"isActivity", false},
                                {"showOnScore", true}});
+    // The lesson's video: ticked once watched to the end.
     if (l.video)
         objects.push_back(Json{{"sceneID", "Video"},
                                {"name", l.video.title},

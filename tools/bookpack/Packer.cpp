@@ -186,6 +186,21 @@ rt::Result<void> makeSounds(const PackOptions& options, const Book& book, const 
     return writeBytes(st.music(), musicLoop());
 }
 
+rt::Result<void> makeClips(const Book& book, const Staging& st, Progress& progress) {
+    auto clips = bookVideos(book);
+    if (clips.empty()) return {};
+    std::string ffmpeg = findFfmpeg();
+    progress.stage("making videos", clips.size());
+    if (ffmpeg.empty()) {
+        progress.note("ffmpeg not found (package ffmpeg): the book has no videos");
+        return {};
+    }
+    VideoInputs in{[&](const std::string& name) { return st.picture(name); },
+                   [&](const std::string& key) { return st.recording(key); }};
+    return makeVideos(ffmpeg, clips, in, st.videos(), st.dir / "ffmpeg",
+                      [&](size_t done) { progress.step(done); });
+}
+
 // ---- readable colours ----
 
 /// Every text too faint on its background, named by the lesson whose colours it uses: the lesson of
@@ -212,21 +227,6 @@ std::vector<SourceError> contrastErrors(const Book& book, const std::vector<Bund
             }
     }
     return errors;
-}
-
-rt::Result<void> makeClips(const Book& book, const Staging& st, Progress& progress) {
-    auto clips = bookVideos(book);
-    if (clips.empty()) return {};
-    std::string ffmpeg = findFfmpeg();
-    progress.stage("making videos", clips.size());
-    if (ffmpeg.empty()) {
-        progress.note("ffmpeg not found (package ffmpeg): the book has no videos");
-        return {};
-    }
-    VideoInputs in{[&](const std::string& name) { return st.picture(name); },
-                   [&](const std::string& key) { return st.recording(key); }};
-    return makeVideos(ffmpeg, clips, in, st.videos(), st.dir / "ffmpeg",
-                      [&](size_t done) { progress.step(done); });
 }
 
 // ---- bundles and packages ----
@@ -304,7 +304,7 @@ std::string updateInfo(const Book& book, const std::vector<Package>& packages) {
 
 /// The outputs this tool owns (never anything else in the folder). They are made afresh under ".next"
 /// and then published over the previous ones file by file.
-constexpr const char* kOwnedParts[] = {"packages", "embedded", "server"};
+constexpr const char* kOwnedParts[] = {"packages", "embedded", "server", "subs"};
 
 /// Clears the working folders of an earlier run.
 rt::Result<void> clearWork(const fs::path& out) {
@@ -433,12 +433,12 @@ int build(const PackOptions& options, const Book& book, Painter& painter, Progre
         std::vector<PackageEntry> entries;
         for (auto& b : p.bundles)
             entries.push_back({b.substr(p.name.size() + 1), st.bundle(b)});
-        if (p.name == "Assets") entries.push_back({"BookVocabulary.xml", st.dir / "BookVocabulary.xml"});
         // The lesson's videos lie beside its bundle, as the library and the lesson look for them.
         std::error_code vec;
         if (fs::is_directory(st.videos() / p.name, vec))
             for (auto& f : fs::directory_iterator(st.videos() / p.name, vec))
                 entries.push_back({f.path().filename().string(), f.path()});
+        if (p.name == "Assets") entries.push_back({"BookVocabulary.xml", st.dir / "BookVocabulary.xml"});
         fs::path zip = next / "packages" / (p.name + ".zip");
         if (auto ok = writePackage(zip, p.name, entries); !ok) return failed(ok);
         std::error_code ec;
@@ -457,11 +457,10 @@ int build(const PackOptions& options, const Book& book, Painter& painter, Progre
 
     // The library's subtitles are resources of the application itself, beside its executable.
     std::error_code subsEc;
-    fs::remove_all(out / "subs", subsEc);
-    fs::create_directories(out / "subs", subsEc);
+    fs::create_directories(next / "subs", subsEc);
     if (fs::is_directory(st.videos() / "subs", subsEc)) {
-        fs::copy(st.videos() / "subs", out / "subs", fs::copy_options::recursive, subsEc);
-        if (subsEc) return failed(rt::fail((out / "subs").string() + ": " + subsEc.message()));
+        fs::copy(st.videos() / "subs", next / "subs", fs::copy_options::recursive, subsEc);
+        if (subsEc) return failed(rt::fail((next / "subs").string() + ": " + subsEc.message()));
     }
 
     BookConfig config = embeddedConfig(book);

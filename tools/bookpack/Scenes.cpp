@@ -247,6 +247,7 @@ BundlePlan bookMenuBundle(const Book& book) {
     ui.labelledButton(glossary, 300, 100, kDownload, "Glossary · Λέξεις", 30);
     glossary.add("LoadWordlistFromBookMenu");
     glossary.add("SceneLoader", Json{{"sceneName", "Glossary"}, {"bundleName", "Assets/bookmenu"}});
+
     addVideoLibrary(plan, ui, book, canvas);
     Ui::inputDispatcher(doc);
     plan.scenes["BookMenu"] = doc.toJson();
