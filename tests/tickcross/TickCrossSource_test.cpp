@@ -27,7 +27,7 @@ struct Report {
 std::vector<Report> check(const ActivitySource& a, int* total = nullptr) {
     const bookpack::ActivityKind* kind = bookpack::findActivityKind("tickcross");
     EXPECT_TRUE(kind);
-    EXPECT_TRUE(kind && kind->ownControls) << "the board has its own check and restart";
+    EXPECT_TRUE(kind && !kind->checkStrip) << "the board has its own check and restart";
     std::vector<Report> out;
     int t = kind->check(bookpack::Lesson{}, a, [&](int line, const std::string& m) {
         out.push_back({line, m});

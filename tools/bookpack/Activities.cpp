@@ -11,13 +11,16 @@ ActivityKind mchoiceTextActivity();
 ActivityKind wordsearchActivity();
 ActivityKind unscrambleActivity();
 ActivityKind unscrambleClickActivity();
+ActivityKind soccerActivity();
+ActivityKind fishingActivity();
 ActivityKind crosswordActivity();
 ActivityKind tickcrossActivity();
 
 const std::vector<ActivityKind>& activityKinds() {
     static const std::vector<ActivityKind> kinds = {
         matchActivity(),      mchoiceActivity(),         mchoiceTextActivity(), wordsearchActivity(),
-        unscrambleActivity(), unscrambleClickActivity(), crosswordActivity(),   tickcrossActivity(),
+        unscrambleActivity(), unscrambleClickActivity(), soccerActivity(),      fishingActivity(),
+        crosswordActivity(),  tickcrossActivity(),
     };
     return kinds;
 }

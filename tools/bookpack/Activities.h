@@ -70,8 +70,8 @@ struct ActivityKind {
     std::function<int(const Lesson&, const ActivitySource&, const ActivityReport&)> check;
     /// Lays out the board and the engine's components.
     std::function<void(ActivityScene&)> build;
-    /// The board brings its own check and restart buttons and score: no check strip is loaded beside it.
-    bool ownControls = false;
+    /// The scene loads the check and restart strip beside it (the games bring their own controls).
+    bool checkStrip = true;
 };
 
 /// Every kind the packer knows, in a fixed order.

@@ -268,7 +268,7 @@ Json activityScene(const Book& book, BundlePlan& plan, Ui& ui, const Lesson& l, 
     DocNode& board = canvas.child("Board").stretch(60, 60, 190, 190);
     const ActivityKind* kind = findActivityKind(a.kind);
     doc.root("Context").add("SceneData",
-                            Json{{"template", kind->ownControls ? "" : "Templates"}, {"enableSave", true}});
+                            Json{{"template", kind->checkStrip ? "Templates" : ""}, {"enableSave", true}});
     ActivityScene scene{book, l, a, sceneName, plan, ui, doc, canvas, board};
     kind->build(scene);
     Ui::inputDispatcher(doc);

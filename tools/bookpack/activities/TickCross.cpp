@@ -183,7 +183,7 @@ ActivityKind tickcrossActivity() {
     kind.componentTypes = {"MainScript", "Question", "TickSentence", "DropDownScript"};
     kind.check = check;
     kind.build = build;
-    kind.ownControls = true;
+    kind.checkStrip = false;
     return kind;
 }
 
