@@ -186,9 +186,13 @@ void CrossWord::OnValueChanged(rt::Node& cell, const std::string& text) {
     // A cell holds one character; Greek and Latin letters alike are kept in upper case.
     in->setTextWithoutNotify(rt::utf8::upper(newestLetter(text)));
     const rt::Input& keys = rt::input();
-    if (keys.keyHeld(rt::Key::Backspace)) {
+    const bool back =
+        m_typing == Typing::Back || (m_typing == Typing::None && keys.keyHeld(rt::Key::Backspace));
+    const bool erase =
+        m_typing == Typing::Delete || (m_typing == Typing::None && keys.keyHeld(rt::Key::Delete));
+    if (back) {
         if (!previousLetter()) in->setTextWithoutNotify(" ");
-    } else if (keys.keyHeld(rt::Key::Delete)) {
+    } else if (erase) {
         in->setTextWithoutNotify(" ");
     } else if (in->text.empty()) {
         in->setTextWithoutNotify(" "); // emptied some other way: an empty cell holds a space
@@ -196,6 +200,60 @@ void CrossWord::OnValueChanged(rt::Node& cell, const std::string& text) {
         nextLetter();
     }
     if (Letter* l = letterOf(currentInput)) l->resetCaret();
+}
+
+Letter* CrossWord::selectedCell() const {
+    rt::EventSystem* es = rt::EventSystem::current();
+    rt::Node* sel = es ? es->selected() : nullptr;
+    Letter* l = sel ? sel->get<Letter>() : nullptr;
+    if (!l || !l->enabled() || !l->input() || !l->input()->enabled()) return nullptr;
+    const std::vector<Letter*> mine = cells();
+    return std::find(mine.begin(), mine.end(), l) != mine.end() ? l : nullptr;
+}
+
+void CrossWord::edit(Letter& cell, const std::string& text, Typing how) {
+    m_typing = how;
+    rt::InputField* in = cell.input();
+    if (in->text == text)
+        OnValueChanged(cell.node(), text); // the same letter again still moves on
+    else
+        in->setText(text);
+    m_typing = Typing::None;
+}
+
+void CrossWord::onUpdate() {
+    // The keys of a frame, in the order they came: each lands in the cell that has the focus by then, so
+    // a word typed quickly (or by the screen's keys) loses no letter to the focus moving on.
+    for (const rt::KeyboardInput& k : rt::input().keyboardThisFrame()) {
+        if (k.isText()) {
+            for (size_t pos = 0; pos < k.text.size();) {
+                std::string one;
+                rt::utf8::append(one, rt::utf8::decode(k.text, pos));
+                if (Letter* cell = selectedCell()) edit(*cell, one, Typing::Letter);
+            }
+            continue;
+        }
+        Letter* cell = selectedCell();
+        if (!cell) continue;
+        switch (k.key) {
+        case rt::Key::Backspace:
+            edit(*cell, "", Typing::Back);
+            break;
+        case rt::Key::Delete:
+            edit(*cell, "", Typing::Delete);
+            break;
+        case rt::Key::Left:
+        case rt::Key::Up:
+            moveWithinWord(-1);
+            break;
+        case rt::Key::Right:
+        case rt::Key::Down:
+            moveWithinWord(+1);
+            break;
+        default:
+            break;
+        }
+    }
 }
 
 bool CrossWord::nextLetter() {
@@ -228,12 +286,6 @@ void CrossWord::moveWithinWord(int step) {
             inputOf(m_currentWord[size_t(k)])->activateInputField();
             return;
         }
-}
-
-void CrossWord::onUpdate() {
-    const rt::Input& keys = rt::input();
-    if (keys.keyDown(rt::Key::Left) || keys.keyDown(rt::Key::Up)) moveWithinWord(-1);
-    if (keys.keyDown(rt::Key::Right) || keys.keyDown(rt::Key::Down)) moveWithinWord(+1);
 }
 
 // --- check and restart -----------------------------------------------------------------------------

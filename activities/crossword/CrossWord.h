@@ -2,7 +2,8 @@
 // CrossWord: the crossword engine. Each cell is a one-character input; each word an ordered list of cells
 // with its solution. The learner picks a word by its number tile or by pressing one of its cells (pressing
 // a crossing cell again switches to its other word), types letters that move on through the word
-// (Backspace goes back a cell, the arrows move within the word), and checks: every word whose cells spell
+// (Backspace goes back a cell, the arrows move within the word; the engine reads the keys itself, so its
+// cells' inputs only show the letter and the caret), and checks: every word whose cells spell
 // its solution is frozen and its number tile turns green; the other cells are emptied. Nothing is saved.
 
 #include <string>
@@ -73,8 +74,14 @@ private:
     void detachCells();
     /// The arrow keys move the focus within the word without touching the letters.
     void moveWithinWord(int step);
+    enum class Typing { None, Letter, Back, Delete };
+    /// The focused cell, when it is one of this crossword's open cells.
+    Letter* selectedCell() const;
+    /// Sets a cell's text as a key of the keyboard would.
+    void edit(Letter& cell, const std::string& text, Typing how);
 
     CellList m_currentWord;
+    Typing m_typing = Typing::None;
     bool m_attached = false;
 };
 

@@ -26,6 +26,7 @@ void Letter::Init(const CellList& word) {
     letterWord.push_back(word);
     setEnabled(true);
     if (rt::InputField* in = input()) {
+        in->readOnly = true; // the engine types into the cells, key by key
         in->setText(" ");
         in->setEnabled(true);
     }

@@ -140,6 +140,21 @@ TEST(CrossWord, TypingGoesUpperCaseAndOnThroughTheWordAndStaysInItsLastCell) {
     EXPECT_TRUE(w.focused({0, 2}));
 }
 
+TEST(CrossWord, KeysOfOneFrameAllLandAndTheSameLetterAgainMovesOn) {
+    CrossWorld w;
+    w.number(1);
+    w.h.input().enterText("c");
+    w.h.input().enterText("A");
+    w.h.input().pressKey(Key::Backspace);
+    w.h.input().releaseKey(Key::Backspace);
+    w.h.input().enterText("at");
+    w.h.runtime.frame();
+    EXPECT_EQ(w.text({0, 0}) + w.text({0, 1}) + w.text({0, 2}), "CAT") << "typed faster than a frame";
+    w.number(1);
+    w.type("C");
+    EXPECT_TRUE(w.focused({0, 1})) << "retyping the letter a cell holds moves on too";
+}
+
 TEST(CrossWord, BackspaceEmptiesTheCellAndGoesBackButNotBeforeTheFirst) {
     CrossWorld w;
     w.number(1);
