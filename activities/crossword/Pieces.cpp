@@ -218,6 +218,15 @@ void ScreenKeyboard::type(const std::string& key) {
 }
 
 void ScreenKey::onPointerDown(rt::PointerEventData&) {
+    // A short dip shows the press (the key is no button: a button would take the focus from the cell).
+    auto& tweens = runtime().tweens();
+    tweens.stop(&node());
+    node().setLocalScale(rt::Vec3::one());
+    NodeRef self(&node());
+    rt::Tweens* all = &tweens;
+    tweens.scale(node(), rt::Vec3::one() * 0.88f, 0.08f).onComplete([self, all] {
+        if (self) all->scale(*self, rt::Vec3::one(), 0.08f);
+    });
     for (rt::Node* n = node().parent(); n; n = n->parent())
         if (auto* kb = n->get<ScreenKeyboard>()) {
             kb->type(key);
