@@ -330,6 +330,9 @@ void CrossWord::OnCheck(CheckEvent&) {
 
 void CrossWord::OnRestart(RestartEvent&) {
     activityData->score = 0;
+    // Init records each cell's colour as the base of its pulse: a solved cell's grey must not become it.
+    for (Letter* l : cells())
+        setImage(l, crossword::kNeutral);
     Init();
     clearOnlyTexts();
     clearCross();
