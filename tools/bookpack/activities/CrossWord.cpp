@@ -197,11 +197,18 @@ int check(const Lesson& l, const ActivitySource& a, const ActivityReport& report
                     covered[size_t(places[0].first + (w.across ? 0 : int(k)))]
                            [size_t(places[0].second + (w.across ? int(k) : 0))] = true;
         }
-        for (int r = 0; r < table.R(); ++r)
+        for (int r = 0; r < table.R(); ++r) {
+            std::string squares; // one line a row, however many of its letters are left over
+            int left = 0;
             for (int c = 0; c < int(table.rows[size_t(r)].size()) && c < table.C(); ++c)
-                if (table.letterAt(r, c) && !covered[size_t(r)][size_t(c)])
-                    report(table.lines[size_t(r)], "the " + table.rows[size_t(r)][size_t(c)] + " in square " +
-                                                       std::to_string(c + 1) + " belongs to no word");
+                if (table.letterAt(r, c) && !covered[size_t(r)][size_t(c)]) {
+                    squares += (left++ ? ", " : "") + table.rows[size_t(r)][size_t(c)] + " in square " +
+                               std::to_string(c + 1);
+                }
+            if (left > 0)
+                report(table.lines[size_t(r)],
+                       "the " + squares + (left == 1 ? " belongs" : " belong") + " to no word");
+        }
     }
     return int(words.size());
 }
