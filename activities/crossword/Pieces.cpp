@@ -57,7 +57,10 @@ void Letter::onPointerDown(rt::PointerEventData&) {
 void Letter::onPointerUp(rt::PointerEventData&) {
     resetCaret();
 }
+// A drag that started on another cell and ends here: this cell takes the focus with its word, so what is
+// typed next lands in the word that is lit.
 void Letter::onDrop(rt::PointerEventData&) {
+    if (rt::InputField* in = input()) in->activateInputField();
     pressed();
 }
 

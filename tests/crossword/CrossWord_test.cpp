@@ -200,6 +200,10 @@ TEST(CrossWord, PressingACrossingCellAgainSwitchesBetweenItsTwoWords) {
     EXPECT_TRUE(w.focused({1, 1})) << "typing follows the word picked";
     w.press({2, 2});
     EXPECT_EQ(w.engine->currentWord(), w.engine->allWords[2]) << "a cell of one word picks that word";
+
+    w.h.pointer.drag(w.at({2, 2}), w.at({2, 1}));
+    EXPECT_EQ(w.engine->currentWord(), w.engine->allWords[1]) << "a drag ending on a cell picks its word";
+    EXPECT_TRUE(w.focused({2, 1})) << "and the cell where it ended, for the next letter";
 }
 
 TEST(CrossWord, ANumberPicksItsWordFocusesItsFirstFreeCellAndShowsOnlyItsClue) {
