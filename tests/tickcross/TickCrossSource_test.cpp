@@ -64,6 +64,19 @@ TEST(TickCrossSource, MistakesAreReportedAtTheirLines) {
         {{{"question", "Q"}, {"maybe", "a"}, {"true", "a"}, {"false", "b"}}, 11, "an item is"},
         {{{"question", "Q"}, {"true", ""}, {"true", "a"}, {"false", "b"}}, 11, "\"true | text\""},
         {{}, 9, "1 to 4 questions, not 0"},
+        {{{"question", "Q1"},
+          {"true", "a"},
+          {"false", "b"},
+          {"false", "c"},
+          {"question", "Q2"},
+          {"true", "a"},
+          {"false", "b"},
+          {"question", "Q3"},
+          {"true", "a"},
+          {"false", "b"},
+          {"false", "c"}},
+         10,
+         "room for 5 sentences; they have 6"},
     };
     for (const Case& c : cases) {
         auto reports = check(block(c.items));

@@ -22,6 +22,7 @@ namespace {
 
 constexpr size_t kMinQuestions = 1, kMaxQuestions = 4;
 constexpr size_t kMinSentences = 2, kMaxSentences = 4;
+constexpr size_t kColumnSentences = 5; // what fits under two prompts in the board's height
 
 struct Question {
     std::string prompt;
@@ -73,6 +74,17 @@ int check(const Lesson&, const ActivitySource& a, const ActivityReport& report) 
                                std::to_string(kMaxSentences) + " sentences, not " + std::to_string(n));
         else if (trues != 1)
             report(q.line, "a question has exactly one true sentence, not " + std::to_string(trues));
+    }
+    // Two columns, the odd questions on the left: each has room for five sentences under its prompts.
+    for (size_t column = 0; column < 2; ++column) {
+        size_t sentences = 0;
+        for (size_t q = column; q < qs.size(); q += 2)
+            sentences += qs[q].sentences.size();
+        if (sentences > kColumnSentences)
+            report(qs[column].line, "questions " + std::to_string(column + 1) + " and " +
+                                        std::to_string(column + 3) + " share a column with room for " +
+                                        std::to_string(kColumnSentences) + " sentences; they have " +
+                                        std::to_string(sentences));
     }
     return int(qs.size());
 }
