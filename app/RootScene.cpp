@@ -28,6 +28,7 @@
 #include "settings/connection/ConnectionHandler.h"
 #include "settings/connection/DBConnectionManager.h"
 #include "settings/main/MainSettings.h"
+#include "video/VideoComponents.h"
 #include "vocabulary/VocabularyComponents.h"
 
 void registerAllComponents() {
@@ -54,6 +55,7 @@ void registerAllComponents() {
     registerUnscrambleComponents();
     registerWordSearchComponents();
     registerVocabularyComponents();
+    registerVideoScreenComponents();
     rt::registerComponent<PrefabContainer>("PrefabContainer");
     rt::registerComponent<AssetBundleLoader>("AssetBundleLoader");
 }

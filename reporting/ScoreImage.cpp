@@ -71,6 +71,8 @@ void PrintScore::onDeactivated() {
 }
 
 void PrintScore::OnClick() {
+    // The question is already open, or a picture is on its way to the printer.
+    if (m_busy || printPopUp.alive()) return;
     auto* popups = PopupManager::Instance();
     if (!popups) return;
     rt::Ref<PrintScore> self = this;
@@ -152,7 +154,8 @@ void SaveScreenshot::onDeactivated() {
 }
 
 void SaveScreenshot::OnClick() {
-    if (m_busy) return;
+    // A second tap while the picture is made, or while its notice still shows, is the same request.
+    if (m_busy || notifyPopup.alive()) return;
     SaveLoadManager* saves = SaveLoadManager::Instance();
     screenShotName = screenshotNameFor(saves ? saves->lessonTitle : std::string());
     auto folder = desktopFolder();

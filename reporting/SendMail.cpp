@@ -71,6 +71,10 @@ void SendMail::onActivated() {
 
 void SendMail::onDeactivated() {
     if (auto* b = get<rt::Button>()) b->onClick.removeOwner(this);
+    if (m_resetPending) {
+        m_resetPending = false;
+        if (SaveLoadManager* saves = SaveLoadManager::Instance()) saves->DeleteLesson(saves->lessonID);
+    }
 }
 
 MailForm* SendMail::form() const {
@@ -100,6 +104,14 @@ void SendMail::OnClick() {
     f->bindFields();
     if (f->name) f->name->setText(remembered(kNameKey));
     if (f->email) f->email->setText(remembered(kEmailKey));
+    // Each field's clear button forgets the remembered value with the text.
+    for (auto [field, key] : {std::pair{f->name.get(), kNameKey}, std::pair{f->email.get(), kEmailKey}}) {
+        rt::Node* button = field ? field->node().child("Clear") : nullptr;
+        if (!button || button->get<ClearCred>()) continue;
+        auto& clear = button->add<ClearCred>();
+        clear.c_Input = field;
+        clear.prefStringKey = key;
+    }
 }
 
 void SendMail::sendEmail() {
@@ -174,6 +186,8 @@ rt::Routine SendMail::Post(std::string name, std::string email) {
             rt::logError("cannot remember the name and address: ", e.what());
         }
         if (mailPopup) mailPopup->destroy();
+        // The teacher has the report: leaving the screen during the pause still resets the lesson.
+        m_resetPending = true;
         co_await rt::seconds(3);
         m_request.reset();
         isBusy = false;
@@ -186,6 +200,7 @@ rt::Routine SendMail::Post(std::string name, std::string email) {
 }
 
 void SendMail::doReset() {
+    m_resetPending = false;
     SaveLoadManager* saves = SaveLoadManager::Instance();
     if (saves) saves->DeleteLesson(saves->lessonID);
     AssetBundleLoader* loader = AssetBundleLoader::Instance();

@@ -81,6 +81,7 @@ private:
     MailForm* form() const;
     void notify(const std::string& text);
     std::shared_ptr<rt::net::HttpRequest> m_request;
+    bool m_resetPending = false; // sent, the lesson not reset yet
 };
 
 class ClearCred : public rt::Component {

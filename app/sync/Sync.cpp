@@ -85,7 +85,7 @@ rt::Result<BookCatalog> readBookCatalog(const fs::path& bookMenuBundle) {
             rt::logWarning(bookMenuBundle.string(), ": lesson ", id, " has two buttons; the first counts");
             continue;
         }
-        catalog.lessons.push_back({id, b->files});
+        catalog.lessons.push_back({id, b->files, b->bundlePath, b->sceneName});
     }
 
     std::vector<GroupButton*> tabs;
@@ -227,6 +227,7 @@ public:
     SyncOutput* output = nullptr;
     bool failed = false;
     ConnectionFailedEvent failure;
+    std::vector<ExpectedScene> scenes; // what the application opens from the packages
 
     bool busy() const { return isBusy; }
     void OnDownloadStart(DownloadStartEvent& e) override { report->started(e.fileName); }
@@ -242,29 +243,31 @@ protected:
         report->endLine();
         output->out << message << "\n" << std::flush;
     }
+    std::vector<ExpectedScene> expectedScenes() const override { return scenes; }
 };
 
-// Set by SIGINT and SIGTERM; the run loop stops at its next frame.
+// Set by the signals InterruptGuard catches; the run loop stops at its next frame.
 volatile std::sig_atomic_t g_interrupted = 0;
 extern "C" void onInterrupt(int) {
     g_interrupted = 1;
 }
 
-/// SIGINT and SIGTERM stop the run cleanly while it lasts; the handlers before are restored after.
+/// SIGINT, SIGTERM and SIGHUP (the terminal of a remote session closed) stop the run cleanly while it
+/// lasts; the handlers before are restored after.
 struct InterruptGuard {
-    struct sigaction oldInt {
-    }, oldTerm{};
+    static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+    struct sigaction old[std::size(kSignals)] = {};
     InterruptGuard() {
         g_interrupted = 0;
         struct sigaction sa {};
         sa.sa_handler = onInterrupt;
         sigemptyset(&sa.sa_mask);
-        ::sigaction(SIGINT, &sa, &oldInt);
-        ::sigaction(SIGTERM, &sa, &oldTerm);
+        for (size_t i = 0; i < std::size(kSignals); ++i)
+            ::sigaction(kSignals[i], &sa, &old[i]);
     }
     ~InterruptGuard() {
-        ::sigaction(SIGINT, &oldInt, nullptr);
-        ::sigaction(SIGTERM, &oldTerm, nullptr);
+        for (size_t i = 0; i < std::size(kSignals); ++i)
+            ::sigaction(kSignals[i], &old[i], nullptr);
     }
 };
 
@@ -337,6 +340,11 @@ public:
 
     /// Downloads what of `packages` is missing; the status says how it went, and each package that
     /// failed is named with its cause.
+    /// What the application opens from the packages, checked before they replace an install.
+    void expect(std::vector<DownloadFileManager::ExpectedScene> scenes) {
+        m_downloader->scenes = std::move(scenes);
+    }
+
     int download(const std::vector<DLC>& packages) {
         if (installed(packages)) return SyncDone;
         m_report.begin(packages, missingCount());
@@ -534,6 +542,7 @@ int runSync(const BookConfig& config, const std::string& dataDirOverride, const 
         if (request.remove)
             return refuse("the book menu is not installed, so there are no lessons to delete");
         output.out << "installing the book's core content\n" << std::flush;
+        run.expect({{"Assets/bookmenu", "BookMenu"}});
         if (int status = run.download(config.corePackages); status != SyncDone) return status;
     }
     auto catalog = readBookCatalog(fs::path(run.dataFolder()) / "Assets" / "bookmenu");
@@ -549,6 +558,10 @@ int runSync(const BookConfig& config, const std::string& dataDirOverride, const 
         output.out << "everything asked for is installed already; nothing to download\n";
         return stored(SyncDone);
     }
+    std::vector<DownloadFileManager::ExpectedScene> scenes;
+    for (const BookCatalog::Lesson& l : catalog->lessons)
+        if (!l.bundlePath.empty() && !l.sceneName.empty()) scenes.push_back({l.bundlePath, l.sceneName});
+    run.expect(std::move(scenes));
     if (int status = run.download(*packages); status != SyncDone) return stored(status);
     if (int status = stored(SyncDone); status != SyncDone) return status;
     output.out << "done: every package asked for is installed\n";

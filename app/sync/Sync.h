@@ -38,9 +38,10 @@ struct SyncOutput {
 /// Exit statuses of runSync.
 enum SyncStatus : int {
     SyncDone = 0,
-    SyncFailed = 1,      // the server could not be reached, or some packages did not install (each named)
-    SyncBadRequest = 2,  // a request the book cannot answer (unknown group or lesson, embedded content...)
-    SyncInterrupted = 3, // SIGINT or SIGTERM: stopped cleanly, the bytes so far kept for the next sync
+    SyncFailed = 1,     // the server could not be reached, or some packages did not install (each named)
+    SyncBadRequest = 2, // a request the book cannot answer (unknown group or lesson, embedded content...)
+    SyncInterrupted =
+        3, // SIGINT, SIGTERM or SIGHUP: stopped cleanly, the bytes so far kept for the next sync
 };
 
 /// The lessons as the installed book menu lists them.
@@ -48,6 +49,7 @@ struct BookCatalog {
     struct Lesson {
         std::string id; // the lesson id of its packages (the card's name when they name none)
         std::vector<DLC> files;
+        std::string bundlePath, sceneName; // what its button opens
     };
     /// In the order "download all" uses: the welcome lesson first, the groups' lessons, the holiday last.
     std::vector<Lesson> lessons;

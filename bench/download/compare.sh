@@ -17,7 +17,7 @@ done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tetradio-download-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-runs=3
+runs=5
 MiB=$((1 << 20))
 served="$work/served/Android/bench"
 mkdir -p "$served"

@@ -40,6 +40,10 @@ void BootDownloader::openBookMenu() {
         halted = "no screen loader in the root scene", rt::logError("boot: ", halted);
 }
 
+std::vector<DownloadFileManager::ExpectedScene> BootDownloader::expectedScenes() const {
+    return {{kMenuBundle, "BookMenu"}}; // what openBookMenu opens
+}
+
 rt::Routine BootDownloader::watchBookMenu(rt::RoutineHandle opening) {
     co_await rt::waitRoutine(opening);
     if (!runtime().findScene("BookMenu")) bookMenuDamaged();
@@ -108,13 +112,16 @@ void BootDownloader::OnDownloadComplete(DownloadCompleteEvent&) {
 
 void BootDownloader::OnConnectionFailed(ConnectionFailedEvent& e) {
     const bool offline = e.offline || e.failures.empty();
-    halted = offline ? "no internet connection" : failureText(e, "The book's content");
+    halted = offline ? "no internet connection" : std::string();
+    if (!offline)
+        for (const PackageFailure& f : e.failures)
+            halted += (halted.empty() ? "" : "; ") + f.package + ": " + f.cause;
     auto* popups = PopupManager::Instance();
     if (!popups) return;
     actionPopup = popups->popUp(
         "actionPopup2", offline ? "No internet connection found!" : "Download failed",
         offline ? "Probably a network error has occurred. Do you want to retry?"
-                : retryQuestion(e, "The book's content"),
+                : retryQuestion(e, "The book's content", "The book's content"),
         [this] { startRoutine(retry()); }, [] { ExitApp::quitApplication(); }, true);
     if (!actionPopup) return;
     if (auto* label = PopupWindow::labelOf(actionPopup->no.get())) label->setText("Exit");

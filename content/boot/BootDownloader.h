@@ -42,6 +42,7 @@ public:
 protected:
     void onStart() override;
     void waitingForDataFolder(const std::string& message) override;
+    std::vector<ExpectedScene> expectedScenes() const override;
 
 private:
     void openBookMenu();

@@ -378,16 +378,52 @@ void DownloadFileManager::endRun() {
     EventManager::Instance().Dispatch(connectionFailedEvent);
 }
 
-std::string DownloadFileManager::failureText(const ConnectionFailedEvent& e, const std::string& thisOne) {
-    if (e.failures.size() == 1) return thisOne + " could not be installed: " + e.failures.front().cause + ".";
-    std::string text = "These could not be installed:";
-    for (const PackageFailure& f : e.failures)
-        text += "\n" + f.package + ": " + f.cause;
+namespace {
+/// The failures grouped by cause, in the order the causes first came.
+std::vector<std::pair<std::string, std::vector<std::string>>>
+byCause(const std::vector<PackageFailure>& all) {
+    std::vector<std::pair<std::string, std::vector<std::string>>> groups;
+    for (const PackageFailure& f : all) {
+        auto it =
+            std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == f.cause; });
+        if (it == groups.end()) it = groups.insert(groups.end(), {f.cause, {}});
+        it->second.push_back(f.package);
+    }
+    return groups;
+}
+} // namespace
+
+std::string DownloadFileManager::failureText(const ConnectionFailedEvent& e, const std::string& one,
+                                             const std::string& several) {
+    if (e.failures.size() == 1) return one + " could not be installed: " + e.failures.front().cause + ".";
+    const auto groups = byCause(e.failures);
+    if (groups.size() == 1)
+        return (several.empty() ? std::to_string(e.failures.size()) + " packages" : several) +
+               " could not be installed: " + groups.front().first + ".";
+    // A line per cause, whatever the number of packages (a full disk fails every lesson of a book alike),
+    // and at most three: the popup that shows them has room for no more.
+    const size_t shown = groups.size() > 3 ? 2 : groups.size();
+    std::string text;
+    for (size_t i = 0; i < shown; ++i) {
+        const auto& [cause, names] = groups[i];
+        text += (text.empty() ? "" : "\n") + names.front();
+        if (names.size() == 2)
+            text += " and " + names.back();
+        else if (names.size() > 2)
+            text += " and " + std::to_string(names.size() - 1) + " more";
+        text += ": " + cause;
+    }
+    size_t others = 0;
+    for (size_t i = shown; i < groups.size(); ++i)
+        others += groups[i].second.size();
+    if (others) text += "\nand " + std::to_string(others) + " more for other reasons";
     return text;
 }
 
-std::string DownloadFileManager::retryQuestion(const ConnectionFailedEvent& e, const std::string& thisOne) {
-    return failureText(e, thisOne) + (e.failures.size() == 1 ? " " : "\n") + "Do you want to retry?";
+std::string DownloadFileManager::retryQuestion(const ConnectionFailedEvent& e, const std::string& one,
+                                               const std::string& several) {
+    const bool oneLine = e.failures.size() == 1 || byCause(e.failures).size() == 1;
+    return failureText(e, one, several) + (oneLine ? " " : "\n") + "Do you want to retry?";
 }
 
 void DownloadFileManager::sweepLeftovers(const std::string& folder) {
@@ -457,9 +493,12 @@ bool isStrongETag(const std::string& eTag) {
     return !eTag.empty() && !eTag.starts_with("W/");
 }
 
-/// What a package's folder must hold to replace an install: something at all, and every bundle file
-/// (no extension) at its top must open, manifest and all.
-rt::Result<void> checkPackageContent(const fs::path& unpackedRoot, const std::string& folder) {
+/// What a package's folder must hold to replace an install: something at all; every bundle file (no
+/// extension) at its top must open, manifest and all; and each bundle the screens will open from this
+/// folder must be there and hold its scene.
+template <class Expected>
+rt::Result<void> checkPackageContent(const fs::path& unpackedRoot, const std::string& folder,
+                                     const std::vector<Expected>& expected) {
     const fs::path dir = unpackedRoot / folder;
     std::error_code ec;
     bool anyFile = false;
@@ -474,6 +513,16 @@ rt::Result<void> checkPackageContent(const fs::path& unpackedRoot, const std::st
         if (auto bundle = rt::Bundle::open(it->path()); !bundle)
             return rt::fail("the bundle " + folder + "/" + it->path().filename().string() +
                             " does not open: " + bundle.error());
+    }
+    for (const auto& e : expected) {
+        const fs::path relative = fs::path(e.bundlePath).lexically_normal();
+        // Only what lies in this package's folder is this package's to hold.
+        if (relative.empty() || *relative.begin() != folder || e.bundlePath.find("..") != std::string::npos)
+            continue;
+        auto bundle = rt::Bundle::open(unpackedRoot / relative);
+        if (!bundle) return rt::fail("the bundle " + e.bundlePath + " does not open: " + bundle.error());
+        if (!e.sceneName.empty() && !(*bundle)->hasScene(e.sceneName))
+            return rt::fail("the bundle " + e.bundlePath + " holds no scene \"" + e.sceneName + "\"");
     }
     return {};
 }
@@ -678,8 +727,8 @@ rt::Routine DownloadFileManager::extractFile() {
         bool emptyContent = false;
         // Checked before it replaces anything: a package without usable content keeps the old install.
         job.start(filePath(), downloadPath(), downloadSettings().unpackLimits,
-                  [folder, &emptyContent](const fs::path& root) {
-                      auto checked = checkPackageContent(root, folder);
+                  [folder, expected = expectedScenes(), &emptyContent](const fs::path& root) {
+                      auto checked = checkPackageContent(root, folder, expected);
                       emptyContent = !checked;
                       return checked;
                   });
@@ -701,7 +750,8 @@ rt::Routine DownloadFileManager::extractFile() {
         // An older install that still opens stays in use; the package is reported all the same.
         currentDLC.isDownloaded = false;
         currentDLC.localFileSize = 0;
-        if (fs::is_directory(extractDir(), ec) && checkPackageContent(downloadPath(), folder)) {
+        if (fs::is_directory(extractDir(), ec) &&
+            checkPackageContent(downloadPath(), folder, expectedScenes())) {
             rt::logInfo(extractDir(), ": the install from before stays");
             // Its record keeps describing it, so an update check still sees the server's version as new.
             currentDLC.remoteETag = recordBefore.remoteETag;

@@ -88,12 +88,25 @@ public:
 
     /// Begins downloading whatever in `files` is not yet installed, after a connection probe that does
     /// not block the frame loop.
+    /// A scene the screens will open from what a manager installs: its bundle, relative to the data
+    /// folder ("L1/lesson1"), and the scene's name. A package whose folder should hold such a bundle
+    /// replaces an install only when that bundle opens and holds the scene.
+    struct ExpectedScene {
+        std::string bundlePath;
+        std::string sceneName;
+    };
+
     void startDownload();
-    /// The failures of a run in plain words: "<thisOne> could not be installed: the disk is full." for one
-    /// package, else one line per package ("Lesson 2: the server answered 404").
-    static std::string failureText(const ConnectionFailedEvent& e, const std::string& thisOne);
+    /// The failures of a run in plain words, short enough for a popup however many packages failed:
+    /// "<one> could not be installed: the disk is full." for one package, "<several> could not be ..." for
+    /// several that failed alike, else a line per cause naming its packages ("Lesson 2: the server
+    /// answered 404", "Lesson 3 and 5 more: the disk is full"), at most three lines. `several` empty: the
+    /// count of packages.
+    static std::string failureText(const ConnectionFailedEvent& e, const std::string& one,
+                                   const std::string& several = {});
     /// failureText followed by "Do you want to retry?" (on a line of its own after a list).
-    static std::string retryQuestion(const ConnectionFailedEvent& e, const std::string& thisOne);
+    static std::string retryQuestion(const ConnectionFailedEvent& e, const std::string& one,
+                                     const std::string& several = {});
     /// At start: when no other process holds `folder`, removes what killed unpacks left there.
     static void sweepLeftovers(const std::string& folder);
     /// Stops a run at once (a signal, a quit): the bytes received so far are written and recorded, so the
@@ -132,6 +145,9 @@ protected:
 
     /// Another process (or downloader) holds the data folder: the run waits. Called once per wait.
     virtual void waitingForDataFolder(const std::string& message) { (void)message; }
+
+    /// The scenes the screens will open from what this manager installs; see ExpectedScene.
+    virtual std::vector<ExpectedScene> expectedScenes() const { return {}; }
 
     void onCreated() override;
     /// The runtime ends a component's routines when its node is hidden: the run stops there (the partial

@@ -1,5 +1,8 @@
 #include "content/menu/DeletePackages.h"
 
+#include <memory>
+
+#include "content/download/DataFolderLock.h"
 #include "content/menu/MenuPackages.h"
 #include "content/saveload/SaveLoadManager.h"
 #include "core/events/EventManager.h"
@@ -52,6 +55,21 @@ void PackageDeleter::OnClick() {
 }
 
 void PackageDeleter::deleteAll() {
+    // Not while another downloader (a `tetradio sync`, another window) works in the data folder: it
+    // would write into what is being deleted, and record it installed afterwards.
+    MainSettings* settings = MainSettings::Instance();
+    const std::string folder = settings ? settings->DEFAULT_PATH : std::string();
+    std::unique_ptr<DataFolderLock> lock;
+    if (!folder.empty()) {
+        auto attempt = DataFolderLock::tryTake(folder);
+        if (attempt.outcome == DataFolderLock::Outcome::Held) {
+            rt::logInfo("lessons not deleted: another Tetradio is downloading into ", folder);
+            if (auto* popups = PopupManager::Instance())
+                notifyPopup = popups->popUp("NotifyPopup", kBusyNotice, 3);
+            return;
+        }
+        lock = std::move(attempt.lock); // none when the folder cannot be written: deleting then says why
+    }
     deletePackages(files);
     EventManager::Instance().Dispatch(updateGroupEvent);
     if (auto* popups = PopupManager::Instance()) notifyPopup = popups->popUp("NotifyPopup", doneNotice(), 3);

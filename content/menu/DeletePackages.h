@@ -3,7 +3,8 @@
 // SetGroupEvent named them), DeleteAllLessons every lesson of the menu. Both ask first, even when nothing
 // is installed; "Yes" removes each package's record, unpacked folder and file and every saved state of
 // its lesson, tells the lesson buttons to look again, and confirms with a short notice. Lessons that
-// ship with the application are never deleted: with embedded content both only say so.
+// ship with the application are never deleted: with embedded content both only say so. While another
+// downloader holds the data folder nothing is deleted either, and a notice says why.
 
 #include <string>
 #include <vector>
@@ -30,6 +31,9 @@ public:
     /// Said instead of the question when the lessons came with the application.
     static constexpr const char* kEmbeddedNotice =
         "The lessons that come with the application cannot be deleted.";
+    /// Said instead of deleting while another Tetradio downloads into the data folder.
+    static constexpr const char* kBusyNotice =
+        "Another Tetradio is downloading. Try again when it has finished.";
 
     /// The click sound, then the question (or, for embedded lessons, the notice above).
     void OnClick();

@@ -1,9 +1,11 @@
 #include "content/menu/MenuDownloader.h"
 
 #include "content/boot/BootDownloader.h"
+#include "content/menu/LessonDownloader.h"
 #include "core/events/EventManager.h"
 #include "core/popups/PopupManager.h"
 #include "runtime/scene/Routine.h"
+#include "runtime/scene/Runtime.h"
 
 namespace {
 void clickSound() {
@@ -73,8 +75,8 @@ void MenuDownloader::OnConnectionFailed(ConnectionFailedEvent& e) {
         "ActionPopup", offline ? "No internet connection found!" : "Download failed",
         offline
             ? "Probably a network error has occurred. Do you want to retry?"
-            : failureText(e, files.size() == 1 ? std::string("This lesson") : e.failures.front().package) +
-                  " Do you want to retry?",
+            : retryQuestion(e, files.size() == 1 ? std::string("This lesson") : e.failures.front().package,
+                            std::to_string(e.failures.size()) + " lessons"),
         [self] {
             if (self.alive()) self->startRoutine(self->retry());
         },
@@ -94,6 +96,15 @@ rt::Routine MenuDownloader::retry() {
 void MenuDownloader::waitingForDataFolder(const std::string&) {
     if (infoPopup.alive() && infoPopup->info)
         infoPopup->info->setText("Waiting for another Tetradio that is downloading...");
+}
+
+std::vector<DownloadFileManager::ExpectedScene> MenuDownloader::expectedScenes() const {
+    std::vector<ExpectedScene> out;
+    for (const LessonDownloader* button :
+         runtime().findAllComponents<LessonDownloader>(rt::Inactive::Include))
+        if (!button->bundlePath.empty() && !button->sceneName.empty())
+            out.push_back({button->bundlePath, button->sceneName});
+    return out;
 }
 
 void MenuDownloader::closeWaitingPopup() {

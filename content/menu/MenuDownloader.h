@@ -50,6 +50,9 @@ protected:
 
     void closeWaitingPopup();
     void waitingForDataFolder(const std::string& message) override;
+    /// The lesson menus every lesson button of the book menu opens (download-all and the groups fetch
+    /// packages of several lessons).
+    std::vector<ExpectedScene> expectedScenes() const override;
 
 private:
     rt::Routine retry();

@@ -77,8 +77,29 @@ void UpdateDownloader::startUpdate() {
 void UpdateDownloader::applyUpdates() {
     if (!updateManager || isBusy) return;
     m_applied = false;
+    // Another process on the same data folder (the window, or tetradio sync) may have installed some
+    // already: its record then holds a newer ETag than the one found changed. Those are not fetched twice.
+    std::vector<DLC> elsewhere;
+    for (const DLC& d : updateManager->updates) {
+        DLC stored;
+        try {
+            Storage::Instance().LoadData(packageKey(d), stored);
+        } catch (const StorageError& e) {
+            rt::logError("cannot load the record of ", packageKey(d), ": ", e.what());
+            continue;
+        }
+        if (stored.isDownloaded && stored.remoteETag != d.remoteETag) elsewhere.push_back(d);
+    }
+    if (!elsewhere.empty()) {
+        rt::logInfo("already installed meanwhile: ", namesOf(elsewhere));
+        updateManager->forgetApplied(elsewhere);
+    }
     files = updateManager->updates;
-    if (files.empty()) return;
+    if (files.empty()) {
+        m_applied = true;
+        if (restartAfter && !elsewhere.empty()) startRoutine(reBoot());
+        return;
+    }
     // The installed flag goes, so the download manager fetches the package again; the installed folder
     // stays until the new archive is whole and unpacked over it.
     for (DLC& d : files) {

@@ -91,6 +91,7 @@ const Color kPanel = Color::bytes(255, 255, 255);
 const Color kTitle = Color::bytes(28, 44, 84);
 const Color kBody = Color::bytes(70, 78, 96);
 const Color kPrimary = Color::bytes(38, 110, 220);
+const Color kDanger = Color::bytes(186, 90, 25); // gives its white label 4.6:1
 const Color kSecondary = Color::bytes(230, 234, 242);
 const Color kField = Color::bytes(243, 245, 250);
 
@@ -131,6 +132,14 @@ Text& text(Node& n, const std::string& s, float size, Color c, TextAnchor align,
     return t;
 }
 
+// A text that may shrink (to about 60 %, never below 24) before it wraps, so a long word or message stays
+// whole inside its box: for the fixed boxes of titles, messages and buttons.
+Text& fittedText(Node& n, const std::string& s, float size, Color c, TextAnchor align, bool bold = false) {
+    Text& t = text(n, s, size, c, align, bold);
+    t.minFontSize = std::min(size, std::max(24.0f, std::round(size * 0.6f)));
+    return t;
+}
+
 struct Frame {
     std::unique_ptr<Node> root;
     Node* panel;
@@ -165,7 +174,7 @@ Frame frame(const std::string& name, Vec2 size, bool shade = true) {
 Text& title(Frame& s, const std::string& t) {
     Node& n = s.panel->addChild("Title");
     band(n, true, 36, 70, 50);
-    Text& tx = text(n, t, 46, kTitle, TextAnchor::MiddleCenter, true);
+    Text& tx = fittedText(n, t, 46, kTitle, TextAnchor::MiddleCenter, true);
     s.window->title = &tx;
     return tx;
 }
@@ -173,7 +182,7 @@ Text& title(Frame& s, const std::string& t) {
 Text& message(Frame& s, const std::string& t, float top = 120, float bottom = 160) {
     Node& n = s.panel->addChild("Message");
     stretch(n, 60, 60, top, bottom);
-    Text& tx = text(n, t, 36, kBody, TextAnchor::MiddleCenter);
+    Text& tx = fittedText(n, t, 36, kBody, TextAnchor::MiddleCenter);
     s.window->message = &tx;
     return tx;
 }
@@ -181,7 +190,7 @@ Text& message(Frame& s, const std::string& t, float top = 120, float bottom = 16
 Text& info(Frame& s, float top, float bottom, float size = 36, Color c = kBody) {
     Node& n = s.panel->addChild("Info");
     stretch(n, 50, 50, top, bottom);
-    Text& tx = text(n, "", size, c, TextAnchor::MiddleCenter);
+    Text& tx = fittedText(n, "", size, c, TextAnchor::MiddleCenter);
     s.window->info = &tx;
     return tx;
 }
@@ -211,7 +220,7 @@ Button& button(Node& parent, const std::string& name, const std::string& label, 
     b.colors.pressedColor = Color::bytes(200, 205, 215);
     Node& l = n.addChild("Label");
     stretch(l, 12, 12, 0, 0);
-    text(l, label, 36, primary ? Color::white() : kTitle, TextAnchor::MiddleCenter, true);
+    fittedText(l, label, 36, primary ? Color::white() : kTitle, TextAnchor::MiddleCenter, true);
     return b;
 }
 
@@ -227,7 +236,8 @@ InputField& inputField(Node& parent, const std::string& name, const std::string&
     t.wrap = false;
     Node& hn = n.addChild("Placeholder");
     stretch(hn, 28, 28, 0, 0);
-    Text& h = text(hn, hint, 34, Color::bytes(150, 158, 175), TextAnchor::MiddleLeft);
+    // The hint: lighter than typed text, still 4.8:1 on the field.
+    Text& h = text(hn, hint, 34, Color::bytes(100, 108, 125), TextAnchor::MiddleLeft);
     h.wrap = false;
     auto& f = n.add<InputField>();
     f.textComponent = &t;
@@ -388,12 +398,30 @@ std::unique_ptr<Node> mail() {
     column.spacing = 10;
     column.childControlWidth = column.childControlHeight = true;
     column.childForceExpandHeight = false;
+    // A small clear button at the right end of each field; the screen that opens the form tells it what to
+    // forget with the text.
+    auto clearable = [](InputField& field) {
+        Node& n = field.node();
+        for (const char* inner : {"Text", "Placeholder"})
+            if (Node* c = n.child(inner)) stretch(*c, 28, 96, 0, 0);
+        Node& c = n.addChild("Clear");
+        c.setAnchors({1, 0.5f}, {1, 0.5f});
+        c.setPivot({1, 0.5f});
+        c.setSizeDelta({64, 64});
+        c.setAnchoredPosition({-10, 0});
+        image(c, kSecondary, rounded());
+        auto& b = c.add<Button>();
+        b.colors.pressedColor = Color::bytes(200, 205, 215);
+        Node& l = c.addChild("Label");
+        stretch(l, 0, 0, 0, 0);
+        text(l, "\u00D7", 44, kTitle, TextAnchor::MiddleCenter, true);
+    };
     label(form, "Your name");
-    inputField(form, "Name", "First and last name");
+    clearable(inputField(form, "Name", "First and last name"));
     Node& gap = form.addChild("Gap");
     gap.add<LayoutElement>().preferredHeight = 14;
     label(form, "Your teacher's e-mail");
-    inputField(form, "Email", "teacher@school.gr");
+    clearable(inputField(form, "Email", "teacher@school.gr"));
     Node& row = buttonRow(s);
     s.window->cancel = &button(row, "Cancel", "Cancel", false);
     s.window->yes = &button(row, "Yes", "Send", true);
@@ -475,7 +503,7 @@ void addPopupTemplates(Scene& scene, PrefabContainer& container) {
     std::vector<std::unique_ptr<Node>> made;
     made.push_back(question("ActionPopup", "Question", "", "Cancel", "Cancel", "OK", kPrimary));
     made.push_back(question("ActionPopup3", "Reset", "This will reset your score.", "Cancel", "Cancel",
-                            "Reset", Color::bytes(222, 96, 40)));
+                            "Reset", kDanger));
     made.push_back(question("actionPopup2", "Question", "", "No", "No", "Yes", kPrimary));
     made.push_back(waiting());
     made.push_back(boot());

@@ -7,7 +7,7 @@
 // that fits a 1920 x 1080 screen as well as a phone held either way. Parts found by name, for the
 // components of other screens that fill them in:
 //   every popup     Panel, Panel/Title, Panel/Message, Panel/Info, Panel/Buttons/{Cancel,No,Yes}/Label
-//   MailPopup       Panel/Form/Name, Panel/Form/Email (input fields), Yes is "Send"
+//   MailPopup       Panel/Form/Name, Panel/Form/Email (input fields, each with a Clear button), Yes is "Send"
 //   SettingsPopup   Panel/Music/{Slider,Mute}, Panel/Effects/{Slider,Mute}, Panel/MusicToggle
 //   Manual, Acknow  Panel/Scroll (a scroll view), Panel/Scroll/Viewport/Content/Body (the text)
 

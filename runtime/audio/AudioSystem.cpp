@@ -15,6 +15,14 @@ constexpr int kChannels = 32;
 constexpr int kWantedFrequency = 48000;
 bool g_destroyed = false;
 
+// A stream voice loops this silence on its channel; an effect on the channel writes the stream's sound
+// over it, so the mixer applies the channel's volume and mixes it with everything else.
+std::uint8_t g_silence[4096] = {};
+
+void fillStream(int, void* stream, int len, void* udata) {
+    (*static_cast<StreamFill*>(udata))(static_cast<std::int16_t*>(stream), len / 4);
+}
+
 int mixerVolume(float volume) {
     return int(std::clamp(volume, 0.0f, 1.0f) * float(MIX_MAX_VOLUME) + 0.5f);
 }
@@ -60,6 +68,8 @@ bool AudioSystem::ensureOpen() {
     m_channelSerial.assign(kChannels, 0);
     m_subChunks.assign(kChannels, nullptr);
     m_subClips.assign(kChannels, nullptr);
+    m_streams.clear();
+    m_streams.resize(kChannels);
     m_musicSerial = 0;
     m_open = true;
     logInfo("audio: ", driverName(), " device at ", frequency, " Hz");
@@ -76,6 +86,7 @@ void AudioSystem::close() {
     if (!m_open) return;
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
+    m_streams.clear();
     for (int ch = 0; ch < int(m_subChunks.size()); ++ch)
         freeSubChunk(ch);
     for (AudioClip* clip : m_decoded) {
@@ -186,6 +197,31 @@ Voice AudioSystem::start(AudioClip& clip, double offsetSeconds, bool loop, float
     return v;
 }
 
+Voice AudioSystem::startStream(StreamFill fill, float volume) {
+    if (!ensureOpen()) return {};
+    // The stream fills whole frames of 16-bit stereo; another device format would need converting.
+    if (m_frameBytes != 4) return {};
+    static Mix_Chunk* silence = Mix_QuickLoad_RAW(g_silence, sizeof g_silence);
+    int channel = Mix_GroupAvailable(-1);
+    if (!silence || channel < 0) return {};
+    auto& slot = m_streams[size_t(channel)];
+    slot = std::make_unique<StreamFill>(std::move(fill));
+    Mix_Volume(channel, mixerVolume(volume));
+    if (Mix_RegisterEffect(channel, fillStream, nullptr, slot.get()) == 0 ||
+        Mix_PlayChannel(channel, silence, -1) < 0) {
+        Mix_UnregisterAllEffects(channel);
+        slot.reset();
+        return {};
+    }
+    freeSubChunk(channel);
+    Voice v;
+    v.serial = m_nextSerial++;
+    v.channel = channel;
+    v.mixerLoops = true;
+    m_channelSerial[size_t(channel)] = v.serial;
+    return v;
+}
+
 bool AudioSystem::owns(const Voice& voice) const {
     if (!m_open || !voice) return false;
     if (voice.music) return m_musicSerial == voice.serial;
@@ -199,8 +235,9 @@ void AudioSystem::stop(Voice& voice) {
             Mix_HaltMusic();
             m_musicSerial = 0;
         } else {
-            Mix_HaltChannel(voice.channel);
+            Mix_HaltChannel(voice.channel); // under the audio lock: no fill runs after this
             freeSubChunk(voice.channel);
+            m_streams[size_t(voice.channel)].reset();
             m_channelSerial[size_t(voice.channel)] = 0;
         }
     }

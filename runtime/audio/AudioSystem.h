@@ -8,12 +8,18 @@
 // (or the music stream), the old voice no longer answers for it.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace rt {
 
 class AudioClip;
+
+/// Fills `frames` frames of interleaved 16-bit stereo at the device's frequency(); runs on the audio
+/// thread, so it must not touch the scene.
+using StreamFill = std::function<void(std::int16_t* samples, int frames)>;
 
 struct Voice {
     int channel = -1; // mixer channel, or -1
@@ -48,6 +54,9 @@ public:
     /// Starts `clip` at `offsetSeconds`, repeating if `loop`; an empty voice when it cannot sound (no
     /// device, silent clip, undecodable bytes, every channel busy).
     Voice start(AudioClip& clip, double offsetSeconds, bool loop, float volume);
+    /// A voice on a mixer channel whose sound `fill` makes as the device asks for it (the sound of a
+    /// video). The channel's volume applies as for clips; once stop() returns, `fill` is not called again.
+    Voice startStream(StreamFill fill, float volume);
     void stop(Voice& voice);
     void pause(const Voice& voice);
     void resume(const Voice& voice);
@@ -57,6 +66,10 @@ public:
 
 private:
     friend class AudioClip;
+
+    /// Fills `frames` frames of interleaved 16-bit stereo at the device's frequency(); runs on the audio
+    /// thread, so it must not touch the scene.
+    using StreamFill = std::function<void(std::int16_t* samples, int frames)>;
     AudioSystem() = default;
 
     bool owns(const Voice& voice) const;
@@ -73,7 +86,8 @@ private:
     std::vector<void*> m_subChunks;     // per channel: a chunk aliasing part of a clip (play from an offset)
     std::vector<AudioClip*> m_subClips; // per channel: the clip that chunk aliases
     std::uint64_t m_musicSerial = 0;
-    std::vector<AudioClip*> m_decoded; // clips holding mixer data
+    std::vector<AudioClip*> m_decoded;                  // clips holding mixer data
+    std::vector<std::unique_ptr<StreamFill>> m_streams; // per channel: the fill of a stream voice
 };
 
 } // namespace rt

@@ -107,6 +107,34 @@ std::shared_ptr<Texture> Texture::blank(int width, int height, std::string name)
     return t;
 }
 
+std::shared_ptr<Texture> Texture::yuv(int width, int height, std::string name) {
+    VERIFY(width > 0 && height > 0 && width % 2 == 0 && height % 2 == 0);
+    auto t = std::make_shared<Texture>(Token{}, width, height, std::move(name));
+    t->m_pixelSource = true;
+    t->m_yuv = true;
+    std::size_t luma = std::size_t(width) * height;
+    t->m_pixels.assign(luma + luma / 2, 128);
+    std::memset(t->m_pixels.data(), 16, luma); // video black
+    return t;
+}
+
+void Texture::updateYuv(const std::uint8_t* y, int yPitch, const std::uint8_t* u, int uPitch,
+                        const std::uint8_t* v, int vPitch) {
+    VERIFY(m_yuv);
+    const int w = m_width, h = m_height;
+    std::uint8_t* out = m_pixels.data();
+    auto plane = [&](const std::uint8_t* src, int pitch, int pw, int ph) {
+        for (int row = 0; row < ph; ++row)
+            std::memcpy(out + std::size_t(row) * pw, src + std::size_t(row) * pitch, std::size_t(pw));
+        out += std::size_t(pw) * ph;
+    };
+    plane(y, yPitch, w, h);
+    plane(u, uPitch, w / 2, h / 2);
+    plane(v, vPitch, w / 2, h / 2);
+    for (Upload& up : m_uploads)
+        up.dirty = {0, 0, w, h};
+}
+
 void Texture::keepAlphaOf(const std::uint8_t* rgba) {
     std::size_t n = std::size_t(m_width) * m_height;
     m_alpha.resize(n);
@@ -123,7 +151,7 @@ float Texture::alphaAt(float u, float v) const {
 }
 
 void Texture::updatePixels(int x, int y, int w, int h, const std::uint8_t* rgba, int pitch) {
-    VERIFY(m_pixelSource);
+    VERIFY(m_pixelSource && !m_yuv);
     VERIFY(x >= 0 && y >= 0 && w >= 0 && h >= 0 && x + w <= m_width && y + h <= m_height);
     for (int row = 0; row < h; ++row)
         std::memcpy(m_pixels.data() + (std::size_t(y + row) * m_width + x) * 4,
@@ -155,7 +183,12 @@ SDL_Texture* Texture::prepare(void* sdlRenderer, std::uint64_t rendererId) const
     std::erase_if(m_uploads, [](const Upload& u) { return !backend::rendererAlive(u.renderer); });
     for (Upload& u : m_uploads) {
         if (u.renderer != rendererId) continue;
-        if (!u.dirty.empty()) {
+        if (!u.dirty.empty() && m_yuv) {
+            const std::size_t luma = std::size_t(m_width) * m_height;
+            SDL_UpdateYUVTexture(u.texture, nullptr, m_pixels.data(), m_width, m_pixels.data() + luma,
+                                 m_width / 2, m_pixels.data() + luma + luma / 4, m_width / 2);
+            u.dirty = {};
+        } else if (!u.dirty.empty()) {
             const Dirty& d = u.dirty;
             SDL_Rect r{d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0};
             SDL_UpdateTexture(u.texture, &r, m_pixels.data() + (std::size_t(d.y0) * m_width + d.x0) * 4,
@@ -181,14 +214,22 @@ SDL_Texture* Texture::prepare(void* sdlRenderer, std::uint64_t rendererId) const
         pixels = decoded.data();
     }
     auto* renderer = static_cast<SDL_Renderer*>(sdlRenderer);
-    SDL_Texture* tex =
-        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, m_width, m_height);
+    SDL_Texture* tex = m_yuv ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_IYUV, SDL_TEXTUREACCESS_STREAMING,
+                                                 m_width, m_height)
+                             : SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                                 m_width, m_height);
     if (!tex) {
         logError("texture ", m_name, " (", m_width, "x", m_height, "): cannot upload: ", SDL_GetError());
         m_failedUpload = true;
         return nullptr;
     }
-    SDL_UpdateTexture(tex, nullptr, pixels, m_width * 4);
+    if (m_yuv) {
+        const std::size_t luma = std::size_t(m_width) * m_height;
+        SDL_UpdateYUVTexture(tex, nullptr, pixels, m_width, pixels + luma, m_width / 2,
+                             pixels + luma + luma / 4, m_width / 2);
+    } else {
+        SDL_UpdateTexture(tex, nullptr, pixels, m_width * 4);
+    }
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(tex,
                             m_filter == TextureFilter::Linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);

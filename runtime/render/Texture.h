@@ -34,8 +34,11 @@ public:
     /// RGBA pixels, 4 bytes each, rows from the top row down (the order of picture files).
     static std::shared_ptr<Texture> fromPixels(int width, int height, std::span<const std::uint8_t> rgba,
                                                KeepAlpha keep = KeepAlpha::No, std::string name = "");
-    /// Transparent pixels, to be filled with updatePixels (atlases, video frames).
+    /// Transparent pixels, to be filled with updatePixels (atlases).
     static std::shared_ptr<Texture> blank(int width, int height, std::string name = "");
+    /// A streaming picture in planar YUV 4:2:0 (video frames), black until updateYuv fills it; renderers
+    /// convert to RGB while drawing, so the decoder's planes are copied, never converted. Even sizes only.
+    static std::shared_ptr<Texture> yuv(int width, int height, std::string name = "");
 
     Texture(Token, int width, int height, std::string name);
     ~Texture();
@@ -54,7 +57,11 @@ public:
     /// Replaces a rectangle of a pixel texture (fromPixels or blank); rows from the top down, `pitch`
     /// bytes apart. Renderers upload only the changed rectangle, on their next draw of this texture.
     void updatePixels(int x, int y, int w, int h, const std::uint8_t* rgba, int pitch);
-    /// The pixels of a pixel texture, rows from the top down.
+    /// Replaces the whole picture of a yuv() texture: three planes, rows from the top down.
+    void updateYuv(const std::uint8_t* y, int yPitch, const std::uint8_t* u, int uPitch,
+                   const std::uint8_t* v, int vPitch);
+    bool isYuv() const { return m_yuv; }
+    /// The pixels of a pixel texture, rows from the top down (for yuv(): the Y, U and V planes in turn).
     std::span<const std::uint8_t> pixels() const { return m_pixels; }
 
     void setFilter(TextureFilter filter);
@@ -83,6 +90,7 @@ private:
     std::string m_name;
     TextureFilter m_filter = TextureFilter::Linear;
     bool m_pixelSource = false;                                 // pixels are the source of truth
+    bool m_yuv = false;                                         // m_pixels holds Y, U, V planes
     std::shared_ptr<const std::vector<std::uint8_t>> m_encoded; // file bytes of a decoded picture
     // The upload cache is not part of the picture: drawing a const texture fills it.
     mutable std::vector<std::uint8_t> m_pixels; // RGBA, top row first

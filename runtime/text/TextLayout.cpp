@@ -208,7 +208,7 @@ bool tallerThan(const TextLayout& l, RectF rect) {
 
 // Whether the lines are the text's own: no line was wrapped and none runs past the rectangle.
 bool fitsOnOwnLines(const TextLayout& l, RectF rect) {
-    return l.preferredWidth <= rect.w + 0.01f && !tallerThan(l, rect);
+    return unwrappedWidth(l.chars) <= rect.w + 0.01f && !tallerThan(l, rect);
 }
 
 // Whether the text fits wrapped between words: no word split across lines, no line past the bottom.
@@ -229,10 +229,14 @@ TextLayout layoutText(std::string_view text, const TextStyle& style, RectF rect)
     const int top = int(std::lround(style.size)), floor = int(std::ceil(style.minSize));
     if (style.minSize <= 0 || floor >= top || rect.w <= 0 || full.chars.empty() || fitsOnOwnLines(full, rect))
         return full;
+    // A shrunk layout still asks for the width of the text at its own size, so a layout that sizes the
+    // rectangle from it gives the text room to grow back (a word that became longer, say).
     auto at = [&](int size) {
         TextStyle s = style;
         s.size = float(size);
-        return layoutAt(text, s, rect, float(size) / style.size);
+        TextLayout l = layoutAt(text, s, rect, float(size) / style.size);
+        l.preferredWidth = full.preferredWidth;
+        return l;
     };
     // On its own lines: widths grow about linearly with the size, so start from the ratio and step down
     // for what hinting and kerning add.

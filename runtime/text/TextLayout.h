@@ -70,7 +70,8 @@ struct TextLayout {
     std::vector<LaidChar> chars;
     std::vector<TextLine> lines; // at least one, so an empty text still has a line for a caret
     RectF rect;
-    /// Width that fits the widest line with only "\n" breaking; height of the lines as laid out.
+    /// Width that fits the widest line with only "\n" breaking, at the style's size even when the text
+    /// shrank to fit; height of the lines as laid out.
     float preferredWidth = 0, preferredHeight = 0;
     FontFacePtr face; // keeps the fonts the characters point at
     float size = 0;   // the base size laid out with: below the style's when the text shrank to fit

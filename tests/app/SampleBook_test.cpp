@@ -69,7 +69,7 @@ TEST(SampleBook, EveryDocumentBuildsWithTheApplicationsComponents) {
     fs::path root = fs::path(TETRADIO_BOOK_OUT) / "embedded";
     int scenes = 0;
     for (auto& e : fs::recursive_directory_iterator(root)) {
-        // Bundles have no extension; the word list beside them is XML.
+        // Bundles have no extension; the word list (XML) and the lessons' videos lie beside them.
         if (!e.is_regular_file() || e.path().has_extension()) continue;
         auto opened = rt::Bundle::open(e.path());
         ASSERT_TRUE(opened.ok()) << opened.error();

@@ -43,12 +43,12 @@ std::map<std::string, std::string> miniBookFiles() {
         {"lessons/L0.txt", "id: L0\n"
                            "group: welcome\n"
                            "title: Hello | Γεια\n"
-                           "picture: ☺ | #C25E1A\n"
+                           "picture: ☺ | #BA5A19\n"
                            "word: hello | γεια σου | ☺\n"},
         {"lessons/L1.txt", "id: L1\n"
                            "group: 1\n"
                            "title: At school | Στο σχολείο\n"
-                           "picture: ✎ | #3D7DD8\n"
+                           "picture: ✎ | #3974C9\n"
                            "word: pencil | μολύβι | ✎\n"
                            "word: book | βιβλίο\n"
                            "phrase: Sit down. | Κάθισε.\n"},

@@ -18,7 +18,7 @@ TEST(Contrast, RatiosAndTheSizesThatCountAsLarge) {
         float size;
         bool bold;
         float needed;
-    } sizes[] = {{23.9f, false, 4.5f}, {24, false, 3}, {18.6f, true, 4.5f}, {18.66f, true, 3}, {52, true, 3}};
+    } sizes[] = {{35.9f, false, 4.5f}, {36, false, 3}, {27.9f, true, 4.5f}, {28, true, 3}, {52, true, 3}};
     for (auto& s : sizes)
         EXPECT_EQ(neededContrast(s.size, s.bold), s.needed) << s.size << (s.bold ? " bold" : "");
 }
@@ -40,14 +40,14 @@ TEST(Contrast, EachTextIsJudgedOnWhatLiesBehindItAtTheSizeItMayShrinkTo) {
     DocNode& button = canvas.child("Button");
     ui.labelledButton(button, 240, 100, kRestart, "fine", 34);
     Ui::text(button.child("Faint").stretch(), "faint", 34, withAlpha(kWhite, 0.3f), MiddleCenter, true);
-    // 26 regular is large text, but it may shrink below 24; wrapping off does not shrink.
+    // 40 regular is large text (in the default window too), but it may shrink below 36.
     DocNode& bar = canvas.child("Bar").sized(800, 100);
     Ui::image(bar, Color::bytes(0x94, 0x94, 0x94), {}, false);
     bar.child("Big").sized(800, 100).add(
-        "Text", Json{{"text", "big"}, {"fontSize", 26}, {"color", colourJson(kWhite)}});
+        "Text", Json{{"text", "big"}, {"fontSize", 40}, {"color", colourJson(kWhite)}});
     bar.child("Shrinks").sized(800, 100).add(
         "Text",
-        Json{{"text", "shrinks"}, {"fontSize", 26}, {"minFontSize", 20}, {"color", colourJson(kWhite)}});
+        Json{{"text", "shrinks"}, {"fontSize", 40}, {"minFontSize", 30}, {"color", colourJson(kWhite)}});
     // A cover drawn over a tile tints its text and the tile alike: a heavy one leaves nothing to read.
     DocNode& tile = canvas.child("Tile").sized(200, 200);
     Ui::image(tile, kWhite, ui.rounded(200, 200, 20), false);
@@ -72,7 +72,7 @@ TEST(Contrast, EachTextIsJudgedOnWhatLiesBehindItAtTheSizeItMayShrinkTo) {
     EXPECT_EQ(found.count("fine"), 0u);
     EXPECT_EQ(found.count("faint"), 1u);
     EXPECT_EQ(found.count("big"), 0u) << "3:1 is enough for large text";
-    EXPECT_EQ(found.count("shrinks"), 1u) << "judged at its floor of 20";
+    EXPECT_EQ(found.count("shrinks"), 1u) << "judged at its floor of 30";
     EXPECT_EQ(found.count("covered"), 1u);
     EXPECT_EQ(found.count("lightly covered"), 0u);
     EXPECT_EQ(found.count("Next ▶"), 1u);

@@ -150,7 +150,7 @@ const Broken kBroken[] = {
      "lessons/L1.txt:6: DejaVu Sans cannot draw"},
     {"two characters as a symbol", "lessons/L1.txt", "| μολύβι | ✎", "| μολύβι | ab",
      "lessons/L1.txt:5: a picture symbol must be one character"},
-    {"bad colour", "lessons/L1.txt", "#3D7DD8", "blue", "lessons/L1.txt:4: a colour is written #RRGGBB"},
+    {"bad colour", "lessons/L1.txt", "#3974C9", "blue", "lessons/L1.txt:4: a colour is written #RRGGBB"},
     {"word twice", "lessons/L1.txt", "phrase: Sit down.", "word: book | βιβλίο\nphrase: Sit down.",
      "lessons/L1.txt:7: \"book\" is listed twice"},
     {"key twice", "lessons/L1.txt", "group: 1\n", "group: 1\ngroup: 1\n",
@@ -187,7 +187,11 @@ const Broken kBroken[] = {
      "word: pen | στυλό | ✎\nphrase: Sit down. | Κάθισε.\nactivity: match | Match | Ταίριαξε\n"
      "item: pencil\nitem: pen",
      "lessons/L1.txt:11: the pictures of \"pencil\" and \"pen\" both show the symbol ✎"},
-    {"lesson colour too light for its white title", "lessons/L1.txt", "#3D7DD8", "#F5D76E",
+    {"a picture question whose wrong word is drawn alike", "lessons/L1.txt", "phrase: Sit down. | Κάθισε.",
+     "word: zebra | ζέβρα\nphrase: Sit down. | Κάθισε.\nactivity: mchoice | Which? | Ποιο;\n"
+     "item: zebra | zoo | book",
+     "lessons/L1.txt:10: the picture of \"zebra\" shows the letter Z, as \"zoo\" would"},
+    {"lesson colour too light for its white title", "lessons/L1.txt", "#3974C9", "#F5D76E",
      "lessons/L1.txt:4: L1/lesson1 LessonMenu: \"At school\" in #FFFFFF on #F5D76E: contrast 1.42:1, needs "
      "3:1"},
 };

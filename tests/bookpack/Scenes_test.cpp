@@ -322,7 +322,7 @@ TEST(Scenes, LessonMenusDeclareTheirActivitiesAndEveryLinkLeadsToAScene) {
         EXPECT_EQ(f.at("bundlePath"), path);
         // Activities Act1..N, each a scene of the bundle with its context and next button, each with a
         // menu button that shows its done state; then the lesson's parts (its vocabulary screen, a
-        // read-along), scenes of the bundle too, outside the chain of activities.
+        // read-along, a video), scenes of the bundle too, outside the chain of activities.
         Json objects = Json::array();
         std::vector<std::string> parts;
         for (const Json& o : f.at("lessonObjects")) {
@@ -429,11 +429,11 @@ TEST(Scenes, TemplatesAndLessonMenusDrawInTheirPlaces) {
     rt::PixelImage strip = drawScene("Assets/templates", "Templates");
     ASSERT_EQ(strip.width, 1920);
     // The check button (green) sits in the lower right, the pager's buttons (blue) in the lower left.
-    EXPECT_TRUE(near(strip.at(1920 - 40 - 660 + 15 + 40, 95), 46, 158, 106));
+    EXPECT_TRUE(near(strip.at(1920 - 40 - 660 + 15 + 40, 95), 38, 132, 89));
     EXPECT_TRUE(near(strip.at(40 + 15 + 20, 95), 47, 102, 144));
     rt::PixelImage lesson = drawScene("L1/lesson1", "LessonMenu");
     ASSERT_EQ(lesson.width, 1920);
-    EXPECT_TRUE(near(lesson.at(960, 1075), 61, 125, 216)) << "the title bar has the lesson's colour";
+    EXPECT_TRUE(near(lesson.at(960, 1075), 57, 116, 201)) << "the title bar has the lesson's colour";
 }
 
 namespace {

@@ -100,7 +100,8 @@ public:
         }
     }
     ~ServeBook() {
-        if (m_pid > 0) stop(SIGKILL);
+        // Ctrl-C first, so the script stops what it started; a kill leaves nginx and the report keeper.
+        if (m_pid > 0 && stop(SIGINT) < 0) stop(SIGKILL);
     }
 
     /// Waits (at most 10 s) until the script says it serves; false if it ended first.
@@ -270,4 +271,38 @@ TEST(ServeBook, KeepsEachScoreReportAsAReadableFileAndPointsTheBookThere) {
     EXPECT_NE(text.find("email:       teacher@school.gr\n"), std::string::npos) << text;
     EXPECT_NE(text.find("totalScore:  60%\n"), std::string::npos) << text;
     EXPECT_NE(text.find("  Match      3   5         2      yes        yes\n"), std::string::npos) << text;
+
+    const std::vector<pid_t> started = serve.children();
+    EXPECT_GE(started.size(), 2u) << "nginx and the report keeper";
+    EXPECT_EQ(serve.stop(SIGINT), 0);
+    for (pid_t p : started)
+        EXPECT_NE(kill(p, 0), 0) << p << " is left behind";
+}
+
+TEST(ServeBook, ServesARebuiltBooksUpdateInformationAnewWhileRunning) {
+    test::TempDir dir;
+    fs::create_directories(dir / "build");
+    fs::copy(test::packedSampleBook(), dir / "build/book-out", fs::copy_options::recursive);
+    int port = test::freeLoopbackPort();
+    ServeBook serve({"--port", std::to_string(port), (dir / "build").string()}, dir / "output.txt");
+    ASSERT_TRUE(serve.waitUntilServing()) << serve.output();
+    const std::string path = "/Android/sample/update-info.txt";
+    Answer before = ask(port, "GET", path);
+    ASSERT_EQ(before.status, 200);
+
+    // The book rebuilt with one more package listed, as the packer writes it.
+    const fs::path info = dir / "build/book-out/server/Android/sample/update-info.txt";
+    test::writeFile(info, test::readFile(info) + "https://content.invalid/Android/sample/L9.zip\n");
+    fs::last_write_time(info, fs::file_time_type::clock::now() + std::chrono::seconds(30));
+    Answer after;
+    for (int i = 0; i < 100; ++i) { // the script looks once a second
+        after = ask(port, "GET", path);
+        if (after.headers["etag"] != before.headers["etag"]) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_NE(after.headers["etag"], before.headers["etag"]) << serve.output();
+    EXPECT_NE(after.body.find("http://127.0.0.1:" + std::to_string(port) + "/Android/sample/L9.zip\n"),
+              std::string::npos)
+        << after.body;
+    EXPECT_EQ(serve.stop(SIGINT), 0);
 }

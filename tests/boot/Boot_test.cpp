@@ -77,6 +77,31 @@ TEST(Boot, OfflineOffersExitAndRetryAndRetryWaitsTwoSecondsThenAsksAgain) {
     EXPECT_FALSE(bookMenuOpen(w));
 }
 
+TEST(Boot, ACorePackageThatFailsIsToldWithItsCauseNotAsALostConnection) {
+    BootWorld w;
+    std::filesystem::remove(w.served() / "Android" / "book" / "Music.zip");
+    const DownloadSettings before = downloadSettings();
+    downloadSettings().retryDelaySeconds = 0.05; // real seconds: short, so the retries do not slow the test
+    w.start();
+    ASSERT_TRUE(w.runUntil([&] { return w.popup("actionPopup2") != nullptr; }));
+    PopupWindow* question = w.popup("actionPopup2");
+    EXPECT_EQ(question->title->getText(), "Download failed");
+    const std::string told = "The book's content could not be installed: the server answered 404.";
+    EXPECT_EQ(question->message->getText(), told + " Do you want to retry?");
+    auto* boot = w.runtime.findComponent<BootDownloader>(rt::Inactive::Include);
+    ASSERT_NE(boot, nullptr);
+    EXPECT_EQ(boot->halted, "Music: the server answered 404") << "a run without a learner ends on the cause";
+    EXPECT_TRUE(std::filesystem::exists(w.data() / "Assets" / "bookmenu")) << "the other package installed";
+
+    // Retry while the package is still missing: the same cause again.
+    question->yes->click();
+    ASSERT_TRUE(w.runUntil([&] { return w.popup("actionPopup2") == nullptr; }));
+    ASSERT_TRUE(w.runUntil([&] { return w.popup("actionPopup2") != nullptr; }));
+    EXPECT_EQ(w.popup("actionPopup2")->title->getText(), "Download failed");
+    EXPECT_EQ(w.popup("actionPopup2")->message->getText(), told + " Do you want to retry?");
+    downloadSettings() = before;
+}
+
 TEST(Boot, EmbeddedContentIsReadyFromItsFoldersAndAMissingFolderLeavesTheBootScreen) {
     for (bool complete : {true, false}) {
         BootWorld w;

@@ -521,8 +521,54 @@ TEST(DownloadFileManager, OneFailingPackageIsNamedWithItsCauseAndTheOthersStillI
     EXPECT_EQ(e.failures[1].package, "Lesson L4");
     EXPECT_EQ(e.failures[1].cause, "the package is broken");
     EXPECT_EQ(DownloadFileManager::failureText(e, "This lesson"),
-              "These could not be installed:\nLesson L2: the server answered 404\nLesson L4: the package is "
-              "broken");
+              "Lesson L2: the server answered 404\nLesson L4: the package is broken");
+}
+
+TEST(DownloadFileManager, TheFailuresOfARunAreToldInAFewLinesHoweverManyPackagesFailed) {
+    auto failures = [](std::vector<std::pair<std::string, std::string>> list) {
+        ConnectionFailedEvent e;
+        e.offline = false;
+        for (auto& [package, cause] : list)
+            e.failures.push_back({package, cause});
+        return e;
+    };
+    const std::string full = "the disk is full", missing = "the server answered 404";
+    struct Case {
+        ConnectionFailedEvent e;
+        std::string text, question;
+    };
+    const Case cases[] = {
+        {failures({{"Lesson 2", full}}), "This lesson could not be installed: the disk is full.",
+         "This lesson could not be installed: the disk is full. Do you want to retry?"},
+        {failures({{"Lesson 1", full}, {"Lesson 2", full}, {"Lesson 3", full}, {"Lesson 4", full}}),
+         "4 lessons could not be installed: the disk is full.",
+         "4 lessons could not be installed: the disk is full. Do you want to retry?"},
+        {failures({{"Lesson 1", full},
+                   {"Lesson 2", missing},
+                   {"Lesson 3", full},
+                   {"Lesson 4", full},
+                   {"Lesson 5", missing}}),
+         "Lesson 1 and 2 more: the disk is full\nLesson 2 and Lesson 5: the server answered 404",
+         "Lesson 1 and 2 more: the disk is full\nLesson 2 and Lesson 5: the server answered 404\nDo you want "
+         "to "
+         "retry?"},
+        {failures({{"Lesson 1", full},
+                   {"Lesson 2", missing},
+                   {"Lesson 3", "the package is broken"},
+                   {"Lesson 4", "the content server did not send it"},
+                   {"Lesson 5", full}}),
+         "Lesson 1 and Lesson 5: the disk is full\nLesson 2: the server answered 404\nand 2 more for other "
+         "reasons",
+         "Lesson 1 and Lesson 5: the disk is full\nLesson 2: the server answered 404\nand 2 more for other "
+         "reasons\nDo you want to retry?"},
+    };
+    for (const Case& c : cases) {
+        const std::string several = std::to_string(c.e.failures.size()) + " lessons";
+        EXPECT_EQ(DownloadFileManager::failureText(c.e, "This lesson", several), c.text);
+        EXPECT_EQ(DownloadFileManager::retryQuestion(c.e, "This lesson", several), c.question);
+    }
+    EXPECT_EQ(DownloadFileManager::failureText(failures({{"A", full}, {"B", full}}), "A"),
+              "2 packages could not be installed: the disk is full.");
 }
 
 TEST(DownloadFileManager, APackageWithoutUsableContentNeverReplacesTheInstallThatWorks) {

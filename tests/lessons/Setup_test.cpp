@@ -47,6 +47,23 @@ TEST(LessonSetup, ReopeningKeepsProgressAndIgnoresLaterConfiguration) {
     EXPECT_EQ(again.activityData->score, 3);
 }
 
+TEST(LessonSetup, AnEntryTheBookGainedJoinsTheStoredRecordBesideTheProgress) {
+    LessonWorld w;
+    w.openMenu(sampleLesson());
+    w.openActivity("Act1").activityData->score = 3;
+    w.closeContent();
+
+    auto grown = sampleLesson();
+    grown.push_back(entry("Reading", "Reading", 0, false));
+    w.openMenu(grown);
+    LessonData d = w.stored();
+    ASSERT_EQ(d.data.size(), 4u);
+    EXPECT_EQ(d.data[0].score, 3);
+    EXPECT_EQ(d.data[3].sceneID, "Reading");
+    SceneData& part = w.openActivity("Reading");
+    EXPECT_TRUE(part.activityData) << "the new entry can be completed";
+}
+
 TEST(SceneData, WithSaveDisabledClosingChangesNothingOnDisk) {
     LessonWorld w;
     w.openMenu(sampleLesson());

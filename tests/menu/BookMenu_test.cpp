@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <regex>
 
+#include "content/download/DataFolderLock.h"
 #include "content/menu/DeletePackages.h"
 #include "content/menu/DownloadAllLessons.h"
 #include "content/menu/GroupDownloader.h"
@@ -178,6 +179,44 @@ TEST(LessonDownloader, AFullDiskIsToldAsAFullDisk) {
     EXPECT_EQ(failure->message->text,
               "This lesson could not be installed: the disk is full. Do you want to retry?");
     EXPECT_NE(w.menu(), nullptr) << "still in the book menu";
+
+    // Retry on a disk that is still full tells the same cause again, not a lost connection.
+    w.answerYes();
+    ASSERT_TRUE(w.runUntil([&] { return w.popup("ActionPopup") == nullptr; }));
+    ASSERT_TRUE(w.runUntil([&] { return w.popup("ActionPopup") != nullptr; }));
+    failure = w.popup("ActionPopup");
+    EXPECT_EQ(failure->title->text, "Download failed");
+    EXPECT_EQ(failure->message->text,
+              "This lesson could not be installed: the disk is full. Do you want to retry?");
+}
+
+TEST(LessonDownloader, ALessonWhoseBundleLacksItsMenuIsNotInstalledAndTheInstallBeforeStays) {
+    for (const bool all : {false, true}) {
+        SCOPED_TRACE(all ? "download all" : "the lesson's card");
+        MenuWorld w;
+        w.preinstall({"L3"});
+        w.serveLesson("L3"); // the lesson as it works now, in place
+        const std::string bundle = w.lesson("L3").bundlePath();
+        fs::copy_file(w.dir / "bundles" / bundle, w.data() / bundle);
+        const auto before = test::snapshot(w.data() / "L3");
+        DLC stale = w.storedRecord("L3"); // an update is offered: the stored record says it is not installed
+        stale.isDownloaded = false;
+        Storage::Instance().SaveData("L3.zip", stale);
+        if (all) w.serveAllLessons();
+        w.serveLesson("L3", 0, "SomethingElse"); // its bundle opens, but not with the lesson menu
+        w.openBookMenu();
+
+        w.click(all ? w.node("Canvas/Actions/DownloadAll") : w.card("L3"));
+        w.answerYes();
+        ASSERT_TRUE(w.runUntil([&] { return w.popup("ActionPopup") != nullptr; }));
+        EXPECT_EQ(w.popup("ActionPopup")->message->text,
+                  (all ? stale.name : std::string("This lesson")) +
+                      " could not be installed: the package is broken (it holds no usable content). Do you "
+                      "want to retry?");
+        EXPECT_EQ(test::snapshot(w.data() / "L3"), before) << "the lesson that opens stays as it was";
+        EXPECT_TRUE(w.storedRecord("L3").isDownloaded) << "and in use";
+        EXPECT_NE(w.menu(), nullptr) << "still in the book menu";
+    }
 }
 
 struct DeleteCase {
@@ -370,6 +409,33 @@ TEST(DownloadAllLessons, WithEmbeddedContentTheLessonsWhoseFoldersExistAreReady)
     w.click(w.node("Canvas/Tabs/Group2"));
     EXPECT_EQ(w.clickableLessons(), "L0 L5 L7");
     EXPECT_TRUE(w.nginx->waitForLogEntries(1, 300).empty()) << "nothing asked of the server";
+}
+
+TEST(DeletePackages, NothingIsDeletedWhileAnotherDownloaderHoldsTheDataFolder) {
+    MenuWorld w;
+    w.preinstall({"L1", "L2", "L3"});
+    w.openBookMenu();
+    auto other = DataFolderLock::tryTake(w.data().string()); // as a `tetradio sync` would hold it
+    ASSERT_EQ(other.outcome, DataFolderLock::Outcome::Taken);
+
+    w.click(w.node("Canvas/Actions/DeleteGroup"));
+    w.answerYes();
+    w.h.runtime.frame();
+    for (const char* id : {"L1", "L2", "L3"}) {
+        EXPECT_TRUE(fs::exists(w.data() / id)) << id;
+        EXPECT_TRUE(w.storedRecord(id).isDownloaded) << id;
+    }
+    PopupWindow* notice = w.popup("NotifyPopup");
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->info->text, PackageDeleter::kBusyNotice);
+
+    // Once it has finished, the same question deletes.
+    other.lock.reset();
+    w.h.runtime.runFor(3.1);
+    w.click(w.node("Canvas/Actions/DeleteGroup"));
+    w.answerYes();
+    w.h.runtime.frame();
+    EXPECT_FALSE(fs::exists(w.data() / "L1"));
 }
 
 TEST(GroupButton, TheOpenGroupsTabLooksOpenWhateverIsTappedAfterwards) {

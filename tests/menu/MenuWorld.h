@@ -43,6 +43,7 @@
 #include "tests/ui/UiHarness.h"
 #include "tools/bookpack/BookSource.h"
 #include "tools/bookpack/Scenes.h"
+#include "video/VideoComponents.h"
 #include "vocabulary/VocabularyComponents.h"
 
 namespace menutest {
@@ -99,6 +100,7 @@ public:
         registerUpdateComponents();     // the book menu carries the update check and its button
         registerNavigationComponents(); // the book menu's glossary button
         registerVocabularyComponents();
+        registerVideoScreenComponents(); // the book menu's library buttons
         writeBookMenu();
 
         auto managers = std::make_unique<rt::Node>("Managers");
@@ -138,10 +140,10 @@ public:
 
     /// A lesson package as the packer makes it: the folder <id>/ with the lesson menu's bundle, whose one
     /// root is named "Lesson <id>". `padding` adds incompressible bytes, for a transfer long enough to show
-    /// progress.
-    void serveLesson(const std::string& id, size_t padding = 0) {
+    /// progress; `scene` names the lesson menu's scene otherwise.
+    void serveLesson(const std::string& id, size_t padding = 0, const std::string& scene = "LessonMenu") {
         const bookpack::Lesson& l = lesson(id);
-        rt::Scene menu("LessonMenu");
+        rt::Scene menu(scene);
         menu.addRoot("Lesson " + id);
         rt::BundleWriter writer("lesson" + std::to_string(l.number));
         ASSERT_TRUE(writer.addScene(menu));

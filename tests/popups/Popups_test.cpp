@@ -225,3 +225,68 @@ TEST(Popups, GoldenQuestionOverAScreen) {
     s.h.runtime.frame();
     test::expectGolden(s.h.renderer->readPixels(), "popups", "question_popup");
 }
+
+// A message too long for its box shrinks until it fits, wrapped between words only; a button label too
+// long for its button shrinks onto one line instead of breaking inside the word.
+TEST(Popups, ALongMessageOrLabelShrinksToStayWholeInItsBox) {
+    test::PopupScreen s;
+    std::string message = "This lesson could not be installed:";
+    for (int i = 0; i < 4; ++i)
+        message += " the folder /home/learner/.local/share/tetradio/sample/L3 cannot be written";
+    PopupWindow* w = s.manager->popUp(
+        "ActionPopup", "Install", message, [] {}, true);
+    ASSERT_NE(w, nullptr);
+    Text* yes = PopupWindow::labelOf(w->yes.get());
+    ASSERT_NE(yes, nullptr);
+    yes->setText("Ξαναδοκίμασε");
+    s.h.runtime.frame();
+    s.h.runtime.frame();
+    for (Text* t : {w->message.get(), yes}) {
+        const TextLayout& l = t->layout();
+        EXPECT_LT(l.size, t->fontSize) << t->text;
+        EXPECT_LE(l.preferredHeight, t->node().rect().h + 0.01f) << t->text;
+        for (size_t k = 1; k < l.lines.size(); ++k) {
+            size_t first = size_t(l.lines[k].first);
+            EXPECT_TRUE(l.chars[first - 1].cp == ' ' || l.chars[first].cp == ' ')
+                << t->text << ": line " << k << " starts inside a word";
+        }
+    }
+    EXPECT_EQ(yes->layout().lines.size(), 1u);
+}
+
+namespace {
+
+float luminance(Color c) {
+    auto lin = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+    return 0.2126f * lin(c.r) + 0.7152f * lin(c.g) + 0.0722f * lin(c.b);
+}
+
+} // namespace
+
+// Every text of every popup reads on the face it lies on (its own node's or the nearest parent's
+// image): 4.5:1, or 3:1 for large text as the default 1280 x 720 window shows it (36 units, bold 28).
+TEST(Popups, EveryTextReadsOnItsFace) {
+    test::PopupScreen s;
+    for (const std::string& name : popupTemplateNames()) {
+        Ref<PopupWindow> w = s.manager->popUp(name, "Progress 10%", 0);
+        ASSERT_TRUE(w) << name;
+        s.h.runtime.frame();
+        std::vector<Text*> texts;
+        w->node().findAllInChildren(texts);
+        for (Text* t : texts) {
+            Image* face = nullptr;
+            for (Node* n = &t->node(); n && !face; n = n->parent())
+                if (auto* img = n->get<Image>(); img && img->color.a >= 0.99f) face = img;
+            if (!face || t->color.a <= 0) continue;
+            Color ink = lerp(face->color, t->color, t->color.a);
+            float a = luminance(ink), b = luminance(face->color);
+            float ratio = (std::max(a, b) + 0.05f) / (std::min(a, b) + 0.05f);
+            float size = t->minFontSize > 0 ? std::min(t->fontSize, t->minFontSize) : t->fontSize;
+            bool large = size >= 36 || (t->bold && size >= 28);
+            EXPECT_GE(ratio, large ? 3.0f : 4.5f)
+                << name << ": \"" << t->text << "\" (" << t->node().name() << ")";
+        }
+        w->destroy();
+        s.h.runtime.frame();
+    }
+}

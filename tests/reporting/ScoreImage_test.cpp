@@ -71,6 +71,7 @@ TEST(ScorePictures, PrintingTwiceAndSavingTwiceEachWriteAPictureOfTheScore) {
     auto diff = rt::compareImages(first, screen, 24);
     EXPECT_LT(diff.pixelsOver, 1280 * 720 / 100) << "differs in " << diff.pixelsOver << " pixels";
     EXPECT_LT(rt::compareImages(first, second, 24).pixelsOver, 1280 * 720 / 100);
+    EXPECT_FALSE(fs::exists(desktop / "At school (3).png")) << "a double tap saves once";
 }
 
 TEST(ScorePictures, APrintNoPrinterTakesSaysSoAndKeepsThePicture) {
@@ -120,4 +121,13 @@ TEST(ScorePictures, TheFileNameIsTheTitleBeforeItsDashMadeSafe) {
     test::writeFile(dir / "At school.png", "taken");
     test::writeFile(dir / "At school (2).png", "taken");
     EXPECT_EQ(freePngPath(dir.path().string(), "At school"), (dir / "At school (3).png").string());
+}
+
+TEST(ScorePictures, ASaveThatCannotWriteSaysNotSaved) {
+    AppRun app;
+    app.writeBook("http://127.0.0.1:9/report");
+    // A folder no file can be made in, whoever runs the test.
+    test::writeFile(app.home() / "config" / "user-dirs.dirs", "XDG_DESKTOP_DIR=\"/proc/self\"\n");
+    ASSERT_EQ(app.run("save_fails.txt"), 0) << app.output();
+    EXPECT_NE(app.output().find("screenshot: /proc/self/At school.png"), std::string::npos) << app.output();
 }

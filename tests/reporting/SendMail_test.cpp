@@ -59,9 +59,21 @@ TEST(SendMail, ASentReportCarriesTheFormInOrderThenResetsTheLessonAndRemembersTh
     EXPECT_EQ(form[5].second.substr(form[5].second.find('<')), "<size=65>%</size>");
 
     ASSERT_TRUE(app.openPreferences());
-    EXPECT_EQ(Storage::Instance().GetString(SendMail::kNameKey).value_or(""), "Νίκος & Co+");
+    // Remembered after the success (the second form showed both), then the name cleared with its button.
+    EXPECT_FALSE(Storage::Instance().GetString(SendMail::kNameKey));
     EXPECT_EQ(Storage::Instance().GetString(SendMail::kEmailKey).value_or(""), "teacher@school.gr.");
     EXPECT_FALSE(Storage::Instance().DataSaveExists("L1Act1")) << "the activity's save went with the lesson";
+}
+
+TEST(SendMail, LeavingTheScreenRightAfterASuccessStillResetsTheLesson) {
+    test::RecordingServer server;
+    AppRun app;
+    app.writeBook(server.url("/report"));
+    ASSERT_EQ(app.run("report_sent_leave.txt"), 0) << app.output();
+    EXPECT_EQ(server.requests().size(), 1u);
+    ASSERT_TRUE(app.openPreferences());
+    EXPECT_FALSE(Storage::Instance().DataSaveExists("L1Act1")) << "the report went: the lesson starts over";
+    EXPECT_EQ(Storage::Instance().GetString(SendMail::kNameKey).value_or(""), "Maria");
 }
 
 struct FailureCase {

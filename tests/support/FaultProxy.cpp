@@ -22,10 +22,14 @@ constexpr size_t kMaxRecorded = 64 * 1024;
 constexpr size_t kKeptRequests = 64;
 constexpr int kTickMs = 20; // how often blocked loops look at the stop flag
 
-bool sendAll(int fd, const char* data, size_t length) {
+/// Sends all of it; false when the peer went first, with `unsent` set to what did not go.
+bool sendAll(int fd, const char* data, size_t length, size_t* unsent = nullptr) {
     while (length > 0) {
         ssize_t n = ::send(fd, data, length, MSG_NOSIGNAL);
-        if (n <= 0) return false;
+        if (n <= 0) {
+            if (unsent) *unsent = length;
+            return false;
+        }
         data += n;
         length -= size_t(n);
     }
@@ -251,9 +255,10 @@ void FaultProxy::serve(Connection& c) {
     auto sendToClient = [&](const char* data, size_t length, bool body) {
         m_responseBytes += int64_t(length);
         if (body) m_responseBodyBytes += int64_t(length);
-        if (sendAll(c.client, data, length)) return true;
-        m_responseBytes -= int64_t(length);
-        if (body) m_responseBodyBytes -= int64_t(length);
+        size_t unsent = 0;
+        if (sendAll(c.client, data, length, &unsent)) return true;
+        m_responseBytes -= int64_t(unsent);
+        if (body) m_responseBodyBytes -= int64_t(unsent);
         return false;
     };
     auto clientGone = [&] {

@@ -4,6 +4,8 @@
 #include "core/storage/StorageRecords.h"
 
 #include <csignal>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <sys/wait.h>
@@ -25,6 +27,7 @@
 #include "tests/support/Nginx.h"
 #include "tests/support/SmallDisk.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/ZipFixtures.h"
 
 namespace fs = std::filesystem;
 
@@ -105,6 +108,55 @@ protected:
             if (yes) out += (out.empty() ? "" : " ") + id;
         return out;
     }
+    /// A book file for the executable: the packed book's, with the content server behind `lookupBase`.
+    fs::path writeBookFile(const std::string& lookupBase) {
+        nlohmann::ordered_json book = nlohmann::ordered_json::parse(test::readFile(kBookOut / "book.json"));
+        book["EMBEDDED_ASSETS"] = false;
+        book["URLConnect"] = lookupBase + "lookup";
+        book["probeURL"] = config.probeURL;
+        const fs::path bookFile = dir / "book.json";
+        test::writeFile(bookFile, book.dump(2));
+        return bookFile;
+    }
+    /// Starts `tetradio sync --book BOOK --data-dir DATA ARGS` in its own process, in a home of its own
+    /// under the test's folder (shared by every process started so); its output goes to dir/NAME.out and
+    /// dir/NAME.err.
+    pid_t startSync(const fs::path& bookFile, const std::string& name, std::vector<std::string> args) {
+        const std::string home = (dir / "home").string();
+        const std::string out = (dir / (name + ".out")).string(), err = (dir / (name + ".err")).string();
+        std::vector<std::string> all = {TETRADIO_EXECUTABLE, "sync",       "--book",
+                                        bookFile.string(),   "--data-dir", data().string()};
+        all.insert(all.end(), args.begin(), args.end());
+        const pid_t child = fork();
+        if (child == 0) {
+            setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+            setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+            setenv("XDG_STATE_HOME", (home + "/state").c_str(), 1);
+            if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(126);
+            std::vector<char*> argv;
+            for (std::string& a : all)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(TETRADIO_EXECUTABLE, argv.data());
+            _exit(127);
+        }
+        return child;
+    }
+    /// Its exit status; -1 when a signal ended it.
+    static int exitStatus(pid_t child) {
+        int raw = 0;
+        if (waitpid(child, &raw, 0) != child || !WIFEXITED(raw)) return -1;
+        return WEXITSTATUS(raw);
+    }
+    std::string output(const std::string& name) const { return test::readFile(dir / name); }
+    /// Polls `done` for at most 20 real seconds.
+    static bool waitUntil(const std::function<bool()>& done) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return done();
+    }
+
     /// Package GETs nginx served, in order ("Assets", "L1", ...).
     std::vector<std::string> packageGets(size_t expected = 0) const { return nginx->packageGets(expected); }
 
@@ -215,84 +267,108 @@ TEST_F(Sync, AnUnreachableServerIsAClearErrorAndANonZeroExit) {
 }
 
 TEST_F(Sync, LessonsThatFailAreEachNamedWithTheirCauseAndTheOthersInstall) {
-    // A copy of the served book with lesson 2 missing and lesson 3 spoilt.
+    // A copy of the served book with lesson 2 missing, lesson 3 spoilt, and lesson 4 holding a bundle that
+    // opens but not as the lesson's menu.
     const fs::path served = dir / "served";
     fs::copy(kBookOut / "server", served, fs::copy_options::recursive);
     const fs::path lessons = served / "Android" / "sample";
     fs::remove(lessons / "L2.zip");
     test::writeFile(lessons / "L3.zip", "PK\x03\x04 not an archive");
+    fs::remove(lessons / "L4.zip");
+    test::makeZip(lessons / "L4.zip",
+                  {{"L4/", "", test::ZipEntry::Kind::Folder},
+                   {"L4/lesson4", test::readFile(kBookOut / "embedded/Assets/bookmenu")}});
     nginx = std::make_unique<test::NginxServer>(served);
     config.URLConnect = nginx->baseUrl() + "lookup";
     config.probeURL = nginx->filesUrl() + "Android/sample/update-info.txt";
 
-    Outcome o = sync({.group = 1});
+    Outcome o = sync({.lessons = {"L1", "L2", "L3", "L4"}});
     EXPECT_EQ(o.status, SyncFailed);
     EXPECT_NE(o.out.find("installed Lesson 1: At school"), std::string::npos) << o.out;
     EXPECT_NE(o.err.find("tetradio sync: Lesson 2: Animals: the server answered 404\n"), std::string::npos)
         << o.err;
-    EXPECT_NE(o.err.find(": the package is broken\n"), std::string::npos) << o.err;
-    EXPECT_NE(o.err.find("2 packages could not be installed"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("tetradio sync: Lesson 3: Food: the package is broken\n"), std::string::npos)
+        << o.err;
+    EXPECT_NE(o.err.find("tetradio sync: Lesson 4: My family: the package is broken (it holds no usable "
+                         "content)\n"),
+              std::string::npos)
+        << o.err;
+    EXPECT_NE(o.err.find("3 packages could not be installed"), std::string::npos) << o.err;
     EXPECT_EQ(o.err.find("cannot reach the content server"), std::string::npos)
         << "not told as a lost connection";
     EXPECT_EQ(readyOnes(readyAtStart()), "L1");
 }
 
-TEST_F(Sync, ATerminatedSyncKeepsWhatItReceivedAndTheNextOneGoesOnFromThere) {
+TEST_F(Sync, AnInterruptedSyncKeepsWhatItReceivedAndTheNextOneGoesOnFromThere) {
     test::FaultProxy proxy(nginx->port());
-    // The first package's answer stops after 100000 bytes: less than one write block, which a killed
-    // process used to lose.
-    proxy.setFaults({.stallAfterBodyBytes = 100000});
-    nlohmann::ordered_json book = nlohmann::ordered_json::parse(test::readFile(kBookOut / "book.json"));
-    book["EMBEDDED_ASSETS"] = false;
-    book["URLConnect"] = proxy.baseUrl() + "lookup";
-    book["probeURL"] = config.probeURL;
-    const fs::path bookFile = dir / "book.json";
-    test::writeFile(bookFile, book.dump(2));
-    const std::string home = (dir / "home").string();
-    const std::string out = (dir / "out").string(), err = (dir / "err").string();
-    auto start = [&] {
-        const pid_t child = fork();
-        if (child == 0) {
-            setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
-            setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
-            setenv("XDG_STATE_HOME", (home + "/state").c_str(), 1);
-            if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(126);
-            execl(TETRADIO_EXECUTABLE, TETRADIO_EXECUTABLE, "sync", "--book", bookFile.c_str(), "--data-dir",
-                  data().c_str(), "--lesson", "L1", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        return child;
-    };
-    auto exitStatus = [](pid_t child) {
-        int raw = 0;
-        if (waitpid(child, &raw, 0) != child || !WIFEXITED(raw)) return -1; // -1: ended by the signal
-        return WEXITSTATUS(raw);
-    };
-    const pid_t child = start();
-    ASSERT_GT(child, 0);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (proxy.responseBodyBytes() < 100000 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::seconds(1)); // for the bytes to reach the process
-    kill(child, SIGTERM);
-    EXPECT_EQ(exitStatus(child), int(SyncInterrupted)) << "stopped cleanly, not ended by the signal";
-    EXPECT_NE(test::readFile(err).find("interrupted"), std::string::npos) << test::readFile(err);
+    const fs::path bookFile = writeBookFile(proxy.baseUrl());
     const fs::path partial = data() / "Assets.zip";
-    ASSERT_TRUE(fs::exists(partial));
-    const auto kept = fs::file_size(partial);
-    EXPECT_GT(kept, 0u) << "the bytes received are on the disk";
-    EXPECT_LE(kept, 100000u);
+    const auto whole = fs::file_size(kBookOut / "server" / "Android" / "sample" / "Assets.zip");
+    uintmax_t kept = 0;
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        std::error_code ec;
+        fs::remove(partial, ec);
+        // The first package's answer stops short; the progress line at a quarter says the process holds
+        // that much, more than the two whole write blocks it has written: the rest is in its buffer.
+        proxy.setFaults({.stallAfterBodyBytes = int64_t(whole / 4 + 100000)});
+        const std::string run = "signal" + std::to_string(signal);
+        const pid_t child = startSync(bookFile, run, {"--lesson", "L1"});
+        ASSERT_GT(child, 0);
+        EXPECT_TRUE(waitUntil([&] { return output(run + ".out").find(": 25 %") != std::string::npos; }))
+            << output(run + ".out");
+        kill(child, signal);
+        EXPECT_EQ(exitStatus(child), int(SyncInterrupted)) << "stopped cleanly, not ended by the signal";
+        EXPECT_NE(output(run + ".err").find("interrupted"), std::string::npos) << output(run + ".err");
+        ASSERT_TRUE(fs::exists(partial));
+        kept = fs::file_size(partial);
+        EXPECT_GE(kept, whole / 4) << "every byte received is on the disk";
+        EXPECT_LE(kept, whole / 4 + 100000);
+    }
 
     // The next sync asks only for the rest.
     proxy.clearFaults();
     const size_t before = nginx->accessLog().size();
-    EXPECT_EQ(exitStatus(start()), 0) << test::readFile(err);
+    EXPECT_EQ(exitStatus(startSync(bookFile, "second", {"--lesson", "L1"})), 0) << output("second.err");
     auto log = nginx->waitForLogEntries(before + 1);
     bool resumed = false;
     for (size_t i = before; i < log.size(); ++i)
         if (log[i].method == "GET" && log[i].uri.ends_with("/Assets.zip"))
             resumed = log[i].range.starts_with("bytes=" + std::to_string(kept) + "-");
     EXPECT_TRUE(resumed);
+}
+
+TEST_F(Sync, TwoSyncsOnOneDataFolderFetchEachPackageOnceAndBothSucceed) {
+    test::FaultProxy proxy(nginx->port());
+    // The first one to take the folder is held in its first package, so the second surely meets it there.
+    proxy.setFaults({.stallAfterBodyBytes = 100000});
+    const fs::path bookFile = writeBookFile(proxy.baseUrl());
+    const pid_t first = startSync(bookFile, "a", {"--lesson", "L1"});
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(waitUntil([&] { return proxy.responseBodyBytes() >= 100000; }));
+    const pid_t second = startSync(bookFile, "b", {"--lesson", "L1"});
+    ASSERT_GT(second, 0);
+    EXPECT_TRUE(waitUntil([&] {
+        return output("b.out").find("waiting for it to finish") != std::string::npos;
+    })) << output("b.out")
+        << output("b.err");
+    proxy.clearFaults(); // ends the stall
+
+    EXPECT_EQ(exitStatus(first), 0) << output("a.err");
+    EXPECT_EQ(exitStatus(second), 0) << output("b.err");
+    EXPECT_NE(output("a.out").find("installed Lesson 1"), std::string::npos) << output("a.out");
+    EXPECT_NE(output("b.out").find("is installed"), std::string::npos) << output("b.out");
+    std::map<std::string, int> gets;
+    ASSERT_TRUE(waitUntil([&] {
+        gets.clear();
+        for (const std::string& p : packageGets())
+            ++gets[p];
+        return gets.size() == config.corePackages.size() + 1;
+    }));
+    for (const auto& [package, count] : gets)
+        EXPECT_EQ(count, 1) << package << " was fetched more than once";
+    EXPECT_TRUE(fs::is_directory(data() / "L1"));
+    EXPECT_FALSE(fs::exists(data() / "L1.zip")) << "no partial file left";
 }
 
 TEST_F(Sync, RecordsThatCannotBeStoredAreAFailureWithTheReasonNotDone) {

@@ -117,3 +117,20 @@ TEST(TextWidget, AShrunkLabelDrawsInsideItsBoxOnAScaledCanvas) {
         }
     }
 }
+
+// A fitter sizes a shrinking text by its width at its own size: when the text grows, so does the
+// rectangle, and the text keeps its size instead of shrinking into the old width.
+TEST(TextWidget, AFittedTextThatGrowsKeepsItsSize) {
+    test::UiHarness h;
+    Text& t = makeText(h, "the", {10, 50});
+    t.minFontSize = 12;
+    t.wrap = false;
+    auto& f = t.node().add<ContentSizeFitter>();
+    f.horizontalFit = ContentSizeFitter::Fit::PreferredSize;
+    h.ui.updateCanvases();
+    t.setText("The cat");
+    h.ui.updateCanvases();
+    h.ui.updateCanvases();
+    EXPECT_EQ(t.layout().size, 30.0f);
+    EXPECT_FLOAT_EQ(t.node().size().x, t.measure("The cat", 1e6f).lines.front().width);
+}

@@ -98,3 +98,31 @@ TEST(UpdateDownloader, ARepublishedPackageThatDoesNotUnpackLeavesTheOldContentAn
     Storage::Instance().LoadData(UpdateManager::kStorageKey, stored);
     ASSERT_EQ(stored.updates.size(), 1u) << "still offered, to try again";
 }
+
+TEST(UpdateDownloader, APackageAnotherProcessInstalledMeanwhileIsNotFetchedAgain) {
+    Republished u;
+    u.serve("L9.zip", "the new edition");
+    auto node = std::make_unique<rt::Node>("Updates");
+    auto* m = &node->add<UpdateManager>();
+    auto* d = &node->add<UpdateDownloader>();
+    d->updateManager = m;
+    d->askFirst = false;
+    d->restartAfter = false;
+    u.w.h.root().adoptRoot(std::move(node));
+    u.w.h.runtime.frame();
+    ASSERT_TRUE(u.w.runUntil([&] { return !m->isChecking(); }));
+    ASSERT_EQ(m->updates.size(), 1u);
+
+    // tetradio sync --update on the same data folder took it first.
+    DLC installed = storedRecord("L9.zip");
+    installed.remoteETag = u.eTagOf(u.packageUrl("L9.zip"));
+    installed.isUpdated = true;
+    Storage::Instance().SaveData("L9.zip", installed);
+
+    d->applyUpdates();
+    EXPECT_TRUE(u.w.runUntil([&] { return !d->applying(); }, 10));
+    EXPECT_TRUE(d->applied());
+    EXPECT_TRUE(m->updates.empty());
+    EXPECT_TRUE(u.w.nginx->packageGets(2).empty()) << "nothing downloaded";
+    EXPECT_EQ(storedRecord("L9.zip").remoteETag, installed.remoteETag);
+}

@@ -44,6 +44,7 @@ public:
         list->SearchWord = &root.addChild("Search").add<rt::InputField>();
         list->translation = &root.addChild("Translation").add<rt::Text>();
         list->example = &root.addChild("Example").add<rt::Text>();
+        list->notice = &root.addChild("Notice").add<rt::Text>();
         title = &root.addChild("Title").add<GlossaryTitle>();
         title->title = &title->node().add<rt::Text>();
         auto row = std::make_unique<rt::Node>("Row");
@@ -168,4 +169,21 @@ TEST_F(GlossaryTest, AWholeBookOfEntriesLoadsSortsAndFilters) {
     for (const std::string& s : large.shown())
         EXPECT_TRUE(s.starts_with("(to) ") || s.starts_with("t")) << s;
     EXPECT_FALSE(large.shown().empty());
+}
+
+TEST_F(GlossaryTest, AWordListThatCannotBeReadIsToldAndTheControlsStillWork) {
+    test::TempDir broken;
+    std::filesystem::create_directories(broken / "Assets");
+    for (const char* text : {"", "<V><L1><word><wordEnglish>cat</wordEnglish>"}) {
+        if (*text) std::ofstream(broken / "Assets" / "BookVocabulary.xml") << text;
+        Glossary g(dir, broken.path()); // first missing, then cut short
+        EXPECT_TRUE(g.list->notice->node().activeSelf()) << text;
+        EXPECT_EQ(g.list->notice->text, "The word list could not be read.");
+        g.list->ShowAllWords();
+        g.list->SearchWord->setText("CAT");
+        g.list->ChangeLanguageClick();
+        g.list->FavouriteClick();
+        g.list->ShowWordsStartingFrom("A");
+        EXPECT_TRUE(g.shown().empty());
+    }
 }

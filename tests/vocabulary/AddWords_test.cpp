@@ -201,6 +201,49 @@ TEST_F(AddWordsTest, ATapDuringPlayAllPlaysOnlyThatRow) {
     EXPECT_EQ(s.screen->hasPlayedList, (std::vector<bool>{false, false, true, false, false}));
 }
 
+TEST_F(AddWordsTest, ATabTappedDuringPlayAllIsPlayedFromItsTopAndAfterAPauseEndsPlayAll) {
+    Screen s(dir);
+    s.screen->PlayAllClick();
+    s.run(0.3);
+    s.screen->phrasesBtn->click(); // playing the words: the phrases go on
+    s.run(0.3);
+    s.screen->wordsBtn->click(); // and back to the words, from their first
+    s.run(0.3);
+    EXPECT_EQ(s.heard, (std::vector<std::string>{"L1W1", "L1P1", "L1W1"}));
+    EXPECT_TRUE(s.screen->PauseAllBtn->node().activeSelf());
+    EXPECT_TRUE(s.row("L1W1").node().activeSelf());
+
+    s.screen->PauseAllPlayingSounds();
+    s.screen->phrasesBtn->click(); // paused: the other tab opens at rest
+    s.run(3);
+    EXPECT_EQ(s.heard.back(), "L1W1");
+    EXPECT_FALSE(s.screen->playAllClicked);
+    EXPECT_TRUE(s.screen->PlayAllBtn->node().activeSelf());
+    EXPECT_FALSE(s.screen->StopAllBtn->isInteractable());
+    s.screen->PlayAllClick(); // Play All now plays the phrases
+    s.run(0.3);
+    EXPECT_EQ(s.heard.back(), "L1P1");
+}
+
+TEST_F(AddWordsTest, PlayAllScrollsToARowBeyondHalfTheViewAndBackToTheTopOnPlayAll) {
+    Screen s(dir); // a view 300 high over content 500 high, rows 80 high
+    auto* sv = s.screen->node().findInParents<rt::ScrollView>();
+    ASSERT_TRUE(sv);
+    const float ys[] = {0, -100, -400};
+    for (int i = 0; i < 3; ++i)
+        s.row("L1W" + std::to_string(i + 1)).node().setLocalPosition({0, ys[i], 0});
+    s.screen->PlayAllClick();
+    s.run(1.2); // w2 at 100: within the first half, the list stays at its top
+    EXPECT_FLOAT_EQ(sv->verticalNormalizedPosition(), 1);
+    s.run(0.6); // w3 at 400
+    ASSERT_EQ(s.playing(), "L1W3");
+    EXPECT_NEAR(sv->verticalNormalizedPosition(), 1 - (400.0f + 80) / 500, 1e-4);
+    s.screen->PauseAllPlayingSounds();
+    s.screen->PlayAllClick(); // the interrupted row again: the list starts from the top, then follows it
+    EXPECT_NEAR(sv->verticalNormalizedPosition(), 1 - (400.0f + 80) / 500, 1e-4);
+    EXPECT_EQ(s.playing(), "L1W3");
+}
+
 TEST_F(AddWordsTest, AStoredListOfAnotherLengthStartsAfresh) {
     VocabularySave stale;
     stale.hasPlayedList = {true, true};

@@ -473,6 +473,17 @@ void readLesson(const fs::path& path, const GlyphCheck& hasGlyph, Book& book, Re
                 report(file, l.number, "a colour is written #RRGGBB, not \"" + f[1] + "\"");
             else
                 haveColour = true, lesson.colourLine = l.number;
+        } else if (l.key == "video" || l.key == "story") {
+            auto f = splitFields(l.value);
+            bool stereo = f.size() == 3 && f[2] == "stereo";
+            if (f.size() < 2 || f.size() > 3 || (f.size() == 3 && !stereo) || f[0].empty() || f[1].empty() ||
+                f[0].size() > kMaxText || f[1].size() > kMaxText) {
+                report(file, l.number,
+                       "a " + l.key + " is \"English title | Greek title\" or \"... | stereo\"");
+                continue;
+            }
+            if (checkEnglish(f[0], file, l.number, report) && checkGreek(f[1], file, l.number, report))
+                (l.key == "video" ? lesson.video : lesson.story) = {f[0], f[1], stereo, l.number};
         } else if (repeatable) {
             auto f = splitFields(l.value);
             bool word = l.key == "word";

@@ -6,7 +6,7 @@
 //   id: L1
 //   group: 1                        a group number of book.txt, "welcome" or "holiday"
 //   title: At school | Στο σχολείο
-//   picture: ✎ | #3D7DD8            a symbol DejaVu Sans can draw, and the lesson's colour
+//   picture: ✎ | #3974C9            a symbol DejaVu Sans can draw, and the lesson's colour
 //   word: pencil | μολύβι | ✎       English, Greek, optional symbol for the word's picture
 //   phrase: Sit down. | Κάθισε.
 //   example: Please sit down.      the example sentence of the word or phrase above it
@@ -45,6 +45,15 @@ struct Entry {
 
 enum class LessonKind { Group, Welcome, Holiday };
 
+/// A clip the packer makes for a lesson (its words, spoken): "video:" plays as a lesson activity and in
+/// the library's "Video" category with subtitles; "story:" only in the library's "GVideo" category.
+struct LessonVideo {
+    std::string title, greekTitle;
+    bool stereo = false; // a side-by-side stereoscopic version too
+    int line = 0;
+    explicit operator bool() const { return line > 0; }
+};
+
 struct Lesson {
     std::string id; // "L" + number
     int number = 0;
@@ -58,6 +67,7 @@ struct Lesson {
     std::vector<ActivitySource> activities; // scenes Act1, Act2... in this order
     std::string readTitle, readGreekTitle;  // a read-along activity when not empty
     std::vector<std::string> passage;       // its phrases in order
+    LessonVideo video, story;               // optional; the video is the scene "Video"
     std::string file;
 
     /// The scene of an activity: "Act1" for the first.
@@ -71,6 +81,12 @@ struct Lesson {
     std::string packageName() const { return id; }
     /// Its bundle, relative to the data folder: "L1/lesson1".
     std::string bundlePath() const { return id + "/lesson" + std::to_string(number); }
+    /// The clips inside the lesson's package folder: "Video1.mp4", "SVideo1.mp4", "GVideo1.mp4".
+    std::string videoFile(const std::string& category, bool stereo = false) const {
+        return (stereo ? "S" : "") + category + std::to_string(number) + ".mp4";
+    }
+    /// The library's thumbnail name for the lesson's clips: "L-1" (files L1/Video1.mp4 ...).
+    std::string thumbName() const { return "L-" + std::to_string(number); }
     /// Entry keys naming a row and its recording: "L1W3", "L1P2" (counted from 1).
     std::string wordKey(size_t index) const { return id + "W" + std::to_string(index + 1); }
     std::string phraseKey(size_t index) const { return id + "P" + std::to_string(index + 1); }

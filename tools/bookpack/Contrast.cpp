@@ -164,7 +164,8 @@ float contrastRatio(rt::Color a, rt::Color b) {
     return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
 }
 
-float neededContrast(float pixelSize, bool bold) {
+float neededContrast(float canvasSize, bool bold) {
+    float pixelSize = canvasSize * kDefaultWindowScale;
     bool large = pixelSize >= 24 || (bold && pixelSize >= 18.66f);
     return large ? 3.0f : 4.5f;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // Readable colours: every text the packer lays out is checked against what lies behind it with the
 // relative-luminance contrast ratio of the web's accessibility guidelines, 4.5:1 for text and 3:1 for
-// large text (24 px and up, or bold from 18.66 px), at the smallest size the text may shrink to.
+// large text (24 px and up, or bold from 18.66 px), at the smallest size the text may shrink to. Sizes
+// are canvas units, which the window scales: they are judged as the default 1280 x 720 window shows
+// them, two thirds of the 1920 x 1080 canvas, so large text is 36 units and up (bold 28).
 
 #include <map>
 #include <string>
@@ -14,8 +16,10 @@ namespace bookpack {
 
 /// The contrast ratio of two opaque colours, from 1 (the same) to 21 (black on white).
 float contrastRatio(rt::Color a, rt::Color b);
-/// The ratio a text of that size needs.
-float neededContrast(float pixelSize, bool bold);
+/// Canvas units to pixels in the default window.
+inline constexpr float kDefaultWindowScale = 720.0f / 1080.0f;
+/// The ratio a text of that size (in canvas units) needs.
+float neededContrast(float canvasSize, bool bold);
 
 struct ContrastProblem {
     std::string text;              // the text, or its node's path when the application fills it in

@@ -6,13 +6,14 @@
 
 #include "tools/bookpack/Scenes.h"
 #include "tools/bookpack/UiKit.h"
+#include "tools/bookpack/VideoScenes.h"
 #include "tools/bookpack/Vocabulary.h"
 
 namespace bookpack {
 
 namespace {
 
-const Color kDone = Color::bytes(46, 158, 106);
+const Color kDone = Color::bytes(38, 132, 89);
 
 /// The lesson's title bar: its colour, a back control at the left, a title (and a second line).
 struct TitleBarNodes {
@@ -35,8 +36,8 @@ TitleBarNodes titleBar(Ui& ui, const Lesson& l, DocNode& canvas, const std::stri
     back.add(backType, backFields);
     int64_t t =
         Ui::text(bar.child("Title").stretch(330, 330, 14, 60), title, 52, kWhite, MiddleCenter, true, false);
-    int64_t sub = Ui::text(bar.child("Subtitle").stretch(330, 330, 108, 12), subtitle, 30,
-                           withAlpha(kWhite, 0.92f), MiddleCenter, false, false);
+    int64_t sub = Ui::text(bar.child("Subtitle").stretch(330, 330, 108, 12), subtitle, 30, kWhite,
+                           MiddleCenter, false, false);
     return {&bar, &back, t, sub};
 }
 
@@ -156,6 +157,14 @@ void activityPanel(Ui& ui, const Lesson& l, DocNode& canvas) {
         Ui::text(b.child("Title").stretch(92, columns == 1 ? cellH : 24, 6, 6), a.title,
                  columns == 1 ? 30 : 26, kInk, MiddleLeft, true);
     }
+    if (l.video) {
+        DocNode& v = menuButton(ui, list, "Video", inner, 100, tintOf(l.colour, 0.75f), "▶ Video · Βίντεο",
+                                kInk, "Video");
+        std::string plainV = ui.rounded(int(inner), 100, 30);
+        v.add("CheckPartState",
+              Json{{"defaultSprite", plainV},
+                   {"doneSprite", ui.marked(int(inner), 100, 30, "✓", kDone, true, "done")}});
+    }
     menuButton(ui, list, "Results", inner, 100, l.colour, "★ Results · Αποτελέσματα", kWhite, "Score");
 }
 
@@ -188,6 +197,13 @@ Json lessonMenu(BundlePlan& plan, Ui& ui, const Lesson& l) {
     if (!l.readTitle.empty())
         objects.push_back(Json{{"sceneID", "Reading"},
                                {"name", "Reading: " + l.readTitle},
+                               {"total", 0},
+                               {"isActivity", false},
+                               {"showOnScore", true}});
+    // The lesson's video: ticked once watched to the end.
+    if (l.video)
+        objects.push_back(Json{{"sceneID", "Video"},
+                               {"name", l.video.title},
                                {"total", 0},
                                {"isActivity", false},
                                {"showOnScore", true}});
@@ -235,8 +251,7 @@ Json activityScene(const Book& book, BundlePlan& plan, Ui& ui, const Lesson& l, 
                         a.title, a.greekTitle);
     DocNode& lessonLine = bar.bar->child("Lesson").anchored(0, 1).at(40, -4).sized(600, 34);
     lessonLine.anchorMin = lessonLine.anchorMax = lessonLine.pivot = {0, 1};
-    int64_t lessonText =
-        Ui::text(lessonLine, l.title, 24, withAlpha(kWhite, 0.85f), MiddleLeft, false, false);
+    int64_t lessonText = Ui::text(lessonLine, l.title, 24, kWhite, MiddleLeft, false, false);
     bar.bar->add("TitleBar", Json{{"titleText", lessonText}});
     bar.back->position = {40, -14}; // below the lesson's line
 
@@ -254,6 +269,20 @@ Json activityScene(const Book& book, BundlePlan& plan, Ui& ui, const Lesson& l, 
     doc.root("Context").add("SceneData", Json{{"template", "Templates"}, {"enableSave", true}});
     ActivityScene scene{book, l, a, sceneName, plan, ui, doc, canvas, board};
     findActivityKind(a.kind)->build(scene);
+    Ui::inputDispatcher(doc);
+    return doc.toJson();
+}
+
+// ---- the lesson's video ----
+
+Json videoScene(BundlePlan& plan, Ui& ui, const Lesson& l) {
+    SceneDoc doc("Video");
+    DocNode& canvas = screen(doc, l);
+    titleBar(ui, l, canvas, "‹ Menu", "ToMenu", Json{{"clickSound", "sounds/fx_click.wav"}}, l.video.title,
+             l.video.greekTitle);
+    plan.effects.push_back("fx_click");
+    doc.root("Context").add("SceneData", Json{{"template", ""}, {"enableSave", true}});
+    lessonVideoBoard(plan, ui, l, doc, canvas);
     Ui::inputDispatcher(doc);
     return doc.toJson();
 }
@@ -358,6 +387,7 @@ BundlePlan lessonBundle(const Book& book, const Lesson& l) {
     if (!l.phrases.empty()) plan.scenes["Phrases"] = phrasesPage(ui, l);
     for (size_t i = 0; i < l.activities.size(); ++i)
         plan.scenes[Lesson::sceneName(i)] = activityScene(book, plan, ui, l, i);
+    if (l.video) plan.scenes["Video"] = videoScene(plan, ui, l);
     plan.scenes["Score"] = resultsScreen(ui, l);
     plan.scenes["Vocabulary"] = vocabularyScreen(ui, l);
     if (!l.readTitle.empty()) plan.scenes["Reading"] = readAlongScreen(plan, ui, l);

@@ -16,6 +16,7 @@
 #include "tools/bookpack/Pictures.h"
 #include "tools/bookpack/Scenes.h"
 #include "tools/bookpack/Sounds.h"
+#include "tools/bookpack/Videos.h"
 #include "tools/bookpack/Vocabulary.h"
 
 // Sections: progress - staging the assets - bundles and packages - server, embedded content and
@@ -106,6 +107,7 @@ struct Staging {
     fs::path effect(const std::string& name) const { return dir / "sounds" / (name + ".wav"); }
     fs::path music() const { return dir / "music" / "theme.wav"; }
     fs::path bundle(const std::string& path) const { return dir / "bundles" / path; }
+    fs::path videos() const { return dir / "videos"; }
 };
 
 rt::Result<void> drawPictures(Painter& painter, const Book& book, const std::vector<BundlePlan>& plans,
@@ -184,6 +186,21 @@ rt::Result<void> makeSounds(const PackOptions& options, const Book& book, const 
     return writeBytes(st.music(), musicLoop());
 }
 
+rt::Result<void> makeClips(const Book& book, const Staging& st, Progress& progress) {
+    auto clips = bookVideos(book);
+    if (clips.empty()) return {};
+    std::string ffmpeg = findFfmpeg();
+    progress.stage("making videos", clips.size());
+    if (ffmpeg.empty()) {
+        progress.note("ffmpeg not found (package ffmpeg): the book has no videos");
+        return {};
+    }
+    VideoInputs in{[&](const std::string& name) { return st.picture(name); },
+                   [&](const std::string& key) { return st.recording(key); }};
+    return makeVideos(ffmpeg, clips, in, st.videos(), st.dir / "ffmpeg",
+                      [&](size_t done) { progress.step(done); });
+}
+
 // ---- readable colours ----
 
 /// Every text too faint on its background, named by the lesson whose colours it uses: the lesson of
@@ -238,6 +255,10 @@ rt::Result<void> writeBundle(const BundlePlan& plan, const Staging& st) {
         if (auto ok = w.addAssetFile("music/theme.wav", st.music()); !ok) return ok;
     for (auto& path : plan.stagedFiles)
         if (auto ok = w.addAssetFile(path, st.dir / path); !ok) return ok;
+    std::error_code ec;
+    for (auto& path : plan.videoFiles) // absent when there was no ffmpeg: the screens do without
+        if (fs::is_regular_file(st.videos() / path, ec))
+            if (auto ok = w.addAssetFile(path, st.videos() / path); !ok) return ok;
     return w.write(st.bundle(plan.path));
 }
 
@@ -279,7 +300,7 @@ std::string updateInfo(const Book& book, const std::vector<Package>& packages) {
 
 /// The outputs this tool owns (never anything else in the folder). They are made afresh under ".next"
 /// and then published over the previous ones file by file.
-constexpr const char* kOwnedParts[] = {"packages", "embedded", "server"};
+constexpr const char* kOwnedParts[] = {"packages", "embedded", "server", "subs"};
 
 /// Clears the working folders of an earlier run.
 rt::Result<void> clearWork(const fs::path& out) {
@@ -392,6 +413,7 @@ int build(const PackOptions& options, const Book& book, Painter& painter, Progre
 
     if (auto ok = drawPictures(painter, book, plans, st, progress); !ok) return failed(ok);
     if (auto ok = makeSounds(options, book, st, progress); !ok) return failed(ok);
+    if (auto ok = makeClips(book, st, progress); !ok) return failed(ok);
 
     if (auto ok = writeText(st.dir / "BookVocabulary.xml", vocabularyXml(book)); !ok) return failed(ok);
     progress.stage("writing bundles", plans.size());
@@ -407,6 +429,11 @@ int build(const PackOptions& options, const Book& book, Painter& painter, Progre
         std::vector<PackageEntry> entries;
         for (auto& b : p.bundles)
             entries.push_back({b.substr(p.name.size() + 1), st.bundle(b)});
+        // The lesson's videos lie beside its bundle, as the library and the lesson look for them.
+        std::error_code vec;
+        if (fs::is_directory(st.videos() / p.name, vec))
+            for (auto& f : fs::directory_iterator(st.videos() / p.name, vec))
+                entries.push_back({f.path().filename().string(), f.path()});
         if (p.name == "Assets") entries.push_back({"BookVocabulary.xml", st.dir / "BookVocabulary.xml"});
         fs::path zip = next / "packages" / (p.name + ".zip");
         if (auto ok = writePackage(zip, p.name, entries); !ok) return failed(ok);
@@ -423,6 +450,14 @@ int build(const PackOptions& options, const Book& book, Painter& painter, Progre
     }
     if (auto ok = writeText(serverDir / "update-info.txt", updateInfo(book, packages)); !ok)
         return failed(ok);
+
+    // The library's subtitles are resources of the application itself, beside its executable.
+    std::error_code subsEc;
+    fs::create_directories(next / "subs", subsEc);
+    if (fs::is_directory(st.videos() / "subs", subsEc)) {
+        fs::copy(st.videos() / "subs", next / "subs", fs::copy_options::recursive, subsEc);
+        if (subsEc) return failed(rt::fail((next / "subs").string() + ": " + subsEc.message()));
+    }
 
     BookConfig config = embeddedConfig(book);
     std::string text = rt::toJson(config).dump(2) + "\n";

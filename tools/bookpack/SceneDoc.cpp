@@ -52,6 +52,15 @@ Json& DocNode::fieldsOf(int64_t componentId) {
     return m_components.front().fields;
 }
 
+void DocNode::disable(int64_t componentId) {
+    for (auto& c : m_components)
+        if (c.id == componentId) {
+            c.enabled = false;
+            return;
+        }
+    VERIFY(false && "no such component on this node");
+}
+
 int64_t DocNode::componentId(const std::string& type) const {
     for (auto& c : m_components)
         if (c.type == type) return c.id;
@@ -86,8 +95,10 @@ Json DocNode::toJson() const {
     if (size.x != 0 || size.y != 0) j["size"] = floats({size.x, size.y});
     if (!m_components.empty()) {
         Json comps = Json::array();
-        for (auto& c : m_components)
+        for (auto& c : m_components) {
             comps.push_back(Json{{"type", c.type}, {"id", c.id}, {"fields", c.fields}});
+            if (!c.enabled) comps.back()["enabled"] = false;
+        }
         j["components"] = std::move(comps);
     }
     if (!m_children.empty()) {

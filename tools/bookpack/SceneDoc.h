@@ -26,6 +26,7 @@ struct DocComponent {
     std::string type;
     int64_t id = 0;
     Json fields = Json::object();
+    bool enabled = true;
 };
 
 class DocNode {
@@ -43,6 +44,8 @@ public:
     int64_t add(const std::string& type, Json fields = Json::object());
     /// The fields of a component added before (by id), to fill in later.
     Json& fieldsOf(int64_t componentId);
+    /// Marks a component added before (by id) as disabled in the document.
+    void disable(int64_t componentId);
     /// The id of this node's first component of a type; 0 if there is none.
     int64_t componentId(const std::string& type) const;
 

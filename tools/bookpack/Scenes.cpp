@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "tools/bookpack/UiKit.h"
+#include "tools/bookpack/VideoScenes.h"
 #include "tools/bookpack/Vocabulary.h"
 
 // Sections: book menu - templates - named objects. The lessons' bundles are in LessonScenes.cpp.
@@ -74,6 +75,7 @@ std::vector<std::string> applicationTypes() {
     };
     for (auto& kind : activityKinds())
         types.insert(types.end(), kind.componentTypes.begin(), kind.componentTypes.end());
+    types.insert(types.end(), std::begin(kVideoTypes), std::end(kVideoTypes));
     return types;
 }
 } // namespace
@@ -210,9 +212,10 @@ BundlePlan bookMenuBundle(const Book& book) {
         c.anchored(1, 1).at(-70, -330);
     }
 
-    Ui::text(canvas.child("Hint").anchored(0.5f, 0).at(0, 196).sized(1500, 44),
+    // The hint starts where the action row starts; the update button, when shown, ends the line.
+    Ui::text(canvas.child("Hint").anchored(0.5f, 0).at(-250, 196).sized(1150, 44),
              "Tap a lesson to open it. Faded lessons are not on this device yet: tap to download.", 28,
-             kMuted, MiddleCenter, false, false);
+             kMuted, MiddleLeft, false, false);
 
     DocNode& actions = canvas.child("Actions").anchored(0.5f, 0).at(0, 60).sized(1700, 110);
     Ui::horizontal(actions, 30);
@@ -233,8 +236,8 @@ BundlePlan bookMenuBundle(const Book& book) {
     DocNode& updates = doc.root("Updates");
     int64_t checker = updates.add("UpdateManager", Json{{"remoteURL", ""}});
     int64_t applier = updates.add("UpdateDownloader", Json{{"updateManager", checker}});
-    DocNode& updatesButton = canvas.child("UpdatesButton").anchored(1, 1).at(-40, -190).sized(300, 100);
-    int64_t updateButton = ui.labelledButton(updatesButton, 300, 100, kDownload, "⟳ New content", 30);
+    DocNode& updatesButton = canvas.child("UpdatesButton").anchored(0.5f, 0).at(630, 177).sized(390, 80);
+    int64_t updateButton = ui.labelledButton(updatesButton, 390, 80, kDownload, "⟳ New content", 30);
     updatesButton.active = false; // shown once the check has found something
     updates.add("UpdatesButton",
                 Json{{"updateManager", checker}, {"updateDownloader", applier}, {"button", updateButton}});
@@ -244,6 +247,8 @@ BundlePlan bookMenuBundle(const Book& book) {
     ui.labelledButton(glossary, 300, 100, kDownload, "Glossary · Λέξεις", 30);
     glossary.add("LoadWordlistFromBookMenu");
     glossary.add("SceneLoader", Json{{"sceneName", "Glossary"}, {"bundleName", "Assets/bookmenu"}});
+
+    addVideoLibrary(plan, ui, book, canvas);
     Ui::inputDispatcher(doc);
     plan.scenes["BookMenu"] = doc.toJson();
     plan.scenes["Glossary"] = glossaryScreen(ui, book);

@@ -43,6 +43,7 @@ struct BundlePlan {
     std::vector<std::string> effects;        // "sounds/<name>.wav"
     std::vector<std::string> stagedFiles;    // asset paths of files the packing writes (read-along timing)
     bool music = false;                      // "music/theme.wav"
+    std::vector<std::string> videoFiles;     // thumbnails and subtitles made with the videos
 };
 
 /// The package addresses of the configuration and of the lesson buttons:

@@ -18,13 +18,13 @@ inline const Color kPaper = Color::bytes(255, 247, 232);
 inline const Color kInk = Color::bytes(43, 45, 66);
 inline const Color kMuted = Color::bytes(90, 94, 112);
 inline const Color kTitleBar = Color::bytes(47, 102, 144);
-inline const Color kDownload = Color::bytes(46, 158, 106);
-inline const Color kDelete = Color::bytes(200, 85, 61);
-inline const Color kCheck = Color::bytes(46, 158, 106);
-inline const Color kRestart = Color::bytes(194, 94, 26);
+inline const Color kDownload = Color::bytes(38, 132, 89);
+inline const Color kDelete = Color::bytes(194, 82, 59);
+inline const Color kCheck = Color::bytes(38, 132, 89);
+inline const Color kRestart = Color::bytes(186, 90, 25);
 inline const Color kPager = Color::bytes(47, 102, 144);
 inline const Color kKnobHighlight = Color::bytes(242, 193, 78);
-inline const Color kKnobNeutral = Color::bytes(111, 131, 153);
+inline const Color kKnobNeutral = Color::bytes(101, 119, 139);
 inline const Color kWhite = Color::white();
 
 inline Color withAlpha(Color c, float a) {
@@ -77,7 +77,8 @@ public:
     }
 
     /// The smallest size a text shrinks to when it does not fit its rectangle, before it wraps: never
-    /// below 24, so large text stays large (and keeps the contrast it was chosen for).
+    /// below 24 (16 px in the default window), so a shrunk label stays readable. The contrast check
+    /// judges a text at this floor.
     static float shrinkFloor(float size) { return std::min(size, std::max(24.0f, std::round(size * 0.6f))); }
 
     static int64_t text(DocNode& n, const std::string& s, float size, Color c, Align align, bool bold = false,

@@ -200,7 +200,7 @@ Json vocabularyScreen(Ui& ui, const Lesson& l) {
     ui.labelledButton(hideGr, 330, 90, kPager, "Hide/show Greek", 28);
     hideGr.add("ShowHideAllGreek");
     DocNode& fav = side.child("Favourites");
-    ui.labelledButton(fav, 330, 90, shadeOf(kStarOn, 0.3f), "★ My favourites", 28);
+    ui.labelledButton(fav, 330, 90, shadeOf(kStarOn, 0.4f), "★ My favourites", 28);
     fav.add("ChangeIsFavouriteOn");
     fav.add("SceneLoader", Json{{"sceneName", "Glossary"}, {"bundleName", "Assets/bookmenu"}});
     DocNode& glossary = side.child("Glossary");
@@ -462,7 +462,7 @@ Json glossaryScreen(Ui& ui, const Book& book) {
     DocNode& vocabularyList = heading.child("WordList").stretch();
     Ui::text(vocabularyList, "Word list · Λεξιλόγιο", 34, kInk, MiddleLeft, true, false);
     DocNode& starList = heading.child("Favourites").stretch();
-    Ui::text(starList, "★ My favourites · Αγαπημένα", 34, shadeOf(kStarOn, 0.35f), MiddleLeft, true, false);
+    Ui::text(starList, "★ My favourites · Αγαπημένα", 34, shadeOf(kStarOn, 0.4f), MiddleLeft, true, false);
     starList.active = false;
     DocNode& details = canvas.child("Details").anchored(0, 1).at(1100, -370).sized(760, 660);
     Ui::image(details, kWhite, ui.rounded(760, 660, 40), false);

@@ -64,8 +64,8 @@ void AddWords::onStart() {
     if (examplePopUp) examplePopUp->setActive(false);
     if (notice) notice->node().setActive(false);
 
-    if (wordsBtn) wordsBtn->onClick.add([this] { ShowWords(); }, this);
-    if (phrasesBtn) phrasesBtn->onClick.add([this] { ShowPhrases(); }, this);
+    if (wordsBtn) wordsBtn->onClick.add([this] { tabTapped(true); }, this);
+    if (phrasesBtn) phrasesBtn->onClick.add([this] { tabTapped(false); }, this);
     loadLesson();
     if (!Words.empty())
         ShowWords();
@@ -185,6 +185,21 @@ void AddWords::ShowPhrases() {
         PlayAllList = Phrases;
         FindNextWordToPlay();
     }
+}
+
+void AddWords::tabTapped(bool words) {
+    // Paused, the learner has left play-all: the other tab opens at rest. Playing, play-all goes on over
+    // the tab chosen, from its first row (the phrases tab does so itself).
+    if (m_paused) {
+        m_paused = false;
+        playAllClicked = false;
+    }
+    if (!words) return ShowPhrases();
+    ShowWords();
+    if (!playAllClicked) return;
+    if (rt::UiSystem* ui = rt::UiSystem::current()) ui->updateCanvases();
+    PlayAllList = Words;
+    FindNextWordToPlay();
 }
 
 void AddWords::SetWordPositions(const std::vector<rt::Ref<WordContainer>>& list) {
@@ -410,6 +425,7 @@ void AddWords::FindNextWordToPlay() {
 
 void AddWords::EmptyPlayAllList() {
     PlayAllList.clear();
+    m_paused = false;
     EnablePlayAllButton();
 }
 
@@ -420,6 +436,7 @@ void AddWords::EnablePlayAllButton() {
 }
 
 void AddWords::PlayAllClick() {
+    m_paused = false;
     setInteractable(StopAllBtn, true);
     setActive(PauseAllBtn, true);
     setActive(PlayAllBtn, false);
@@ -429,6 +446,7 @@ void AddWords::PlayAllClick() {
 
 void AddWords::PauseAllPlayingSounds() {
     stopPlayingRow();
+    m_paused = playAllClicked;
     setActive(PlayAllBtn, true);
     setActive(PauseAllBtn, false);
 }

@@ -13,8 +13,8 @@
 #include "core/frame/ActivityData.h"
 #include "lessons/setup/ActivityRecord.h"
 #include "runtime/audio/AudioSource.h"
-#include "runtime/scene/Component.h"
 #include "runtime/scene/Asset.h"
+#include "runtime/scene/Component.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/Image.h"
 #include "runtime/ui/Sprite.h"
@@ -109,6 +109,8 @@ public:
 
     void ShowWords();
     void ShowPhrases();
+    /// A tab button tapped by the learner (ShowWords / ShowPhrases, with play-all's state kept sound).
+    void tabTapped(bool words);
     void SetWordPositions(const std::vector<rt::Ref<WordContainer>>& list);
     void ActivateCurrentListWords();
     void SetSpellingTrapsBtnState();
@@ -162,6 +164,7 @@ private:
 
     ActivityRecord m_record;
     rt::Ref<WordContainer> m_playing;
+    bool m_paused = false; // play-all paused by the learner
     rt::RoutineHandle m_wait;
     static rt::Ref<AddWords> s_instance;
 };

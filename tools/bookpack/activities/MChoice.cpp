@@ -16,6 +16,7 @@
 
 #include "tools/bookpack/Activities.h"
 #include "tools/bookpack/BookSource.h"
+#include "tools/bookpack/Pictures.h"
 #include "tools/bookpack/UiKit.h"
 
 namespace bookpack {
@@ -25,7 +26,7 @@ namespace {
 constexpr size_t kMinAnswers = 2, kMaxAnswers = 4;
 constexpr size_t kMaxPages = 8;    // knobs that fit the pager's row
 constexpr size_t kMaxTextRows = 4; // questions that fit the board at a readable size
-const Color kRight = Color::bytes(46, 158, 106);
+const Color kRight = Color::bytes(38, 132, 89);
 const Color kWrongInk = Color::bytes(200, 65, 55);
 
 void reportUnknownOptions(const ActivitySource& a, const ActivityReport& report) {
@@ -61,11 +62,22 @@ int checkPictures(const Lesson& l, const ActivitySource& a, const ActivityReport
             report(item.line, "a question is \"right word | wrong word\" with 2 to 4 words in all");
             continue;
         }
-        if (!l.findWord(item.fields[0]))
+        const Entry* asked = l.findWord(item.fields[0]);
+        if (!asked)
             report(item.line,
                    "\"" + item.fields[0] + "\" is not a word of this lesson (its picture is the question)");
         else if (std::find(pictured.begin(), pictured.end(), item.fields[0]) != pictured.end())
             report(item.line, "the picture of \"" + item.fields[0] + "\" is asked twice");
+        else
+            // The picture must tell the right word from the wrong ones: a wrong word that would be drawn
+            // the same (the same symbol, or the same first letter) makes the question a guess.
+            for (size_t i = 1; i < n; ++i) {
+                const Entry* other = l.findWord(item.fields[i]);
+                std::string shows = pictureOf(asked->symbol, asked->english);
+                if (shows == pictureOf(other ? other->symbol : "", item.fields[i]))
+                    report(item.line, "the picture of \"" + item.fields[0] + "\" shows " + shows + ", as \"" +
+                                          item.fields[i] + "\" would: it cannot tell them apart");
+            }
         pictured.push_back(item.fields[0]);
         checkAnswers(item, 0, report);
     }
