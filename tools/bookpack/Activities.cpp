@@ -11,11 +11,13 @@ ActivityKind mchoiceTextActivity();
 ActivityKind wordsearchActivity();
 ActivityKind unscrambleActivity();
 ActivityKind unscrambleClickActivity();
+ActivityKind soccerActivity();
+ActivityKind fishingActivity();
 
 const std::vector<ActivityKind>& activityKinds() {
     static const std::vector<ActivityKind> kinds = {
-        matchActivity(),      mchoiceActivity(),    mchoiceTextActivity(),
-        wordsearchActivity(), unscrambleActivity(), unscrambleClickActivity(),
+        matchActivity(),      mchoiceActivity(),         mchoiceTextActivity(), wordsearchActivity(),
+        unscrambleActivity(), unscrambleClickActivity(), soccerActivity(),      fishingActivity(),
     };
     return kinds;
 }
