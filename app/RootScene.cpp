@@ -3,6 +3,7 @@
 #include "activities/match/Match.h"
 #include "activities/mchoice/MChoice.h"
 #include "activities/unscramble/Unscramble.h"
+#include "activities/wheel/MatchWheel.h"
 #include "activities/wordsearch/WordSearch.h"
 #include "content/boot/BootDownloader.h"
 #include "content/download/DownloadFileManager.h"
@@ -54,6 +55,7 @@ void registerAllComponents() {
     registerMChoiceComponents();
     registerUnscrambleComponents();
     registerWordSearchComponents();
+    registerWheelComponents();
     registerVocabularyComponents();
     registerVideoScreenComponents();
     rt::registerComponent<PrefabContainer>("PrefabContainer");
