@@ -11,11 +11,12 @@ ActivityKind mchoiceTextActivity();
 ActivityKind wordsearchActivity();
 ActivityKind unscrambleActivity();
 ActivityKind unscrambleClickActivity();
+ActivityKind wheelActivity();
 
 const std::vector<ActivityKind>& activityKinds() {
     static const std::vector<ActivityKind> kinds = {
-        matchActivity(),      mchoiceActivity(),    mchoiceTextActivity(),
-        wordsearchActivity(), unscrambleActivity(), unscrambleClickActivity(),
+        matchActivity(),      mchoiceActivity(),         mchoiceTextActivity(), wordsearchActivity(),
+        unscrambleActivity(), unscrambleClickActivity(), wheelActivity(),
     };
     return kinds;
 }
