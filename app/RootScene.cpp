@@ -1,5 +1,6 @@
 #include "app/RootScene.h"
 
+#include "activities/decorations/Decorations.h"
 #include "activities/match/Match.h"
 #include "activities/mchoice/MChoice.h"
 #include "activities/unscramble/Unscramble.h"
@@ -56,6 +57,7 @@ void registerAllComponents() {
     registerUnscrambleComponents();
     registerWordSearchComponents();
     registerWheelComponents();
+    registerDecorationComponents();
     registerVocabularyComponents();
     registerVideoScreenComponents();
     rt::registerComponent<PrefabContainer>("PrefabContainer");
