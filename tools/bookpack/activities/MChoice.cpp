@@ -84,7 +84,8 @@ std::vector<ActivitySource::Item> textQuestions(const Lesson& l, const ActivityS
     };
     const int questions = countOf(a.option("questions")), answers = countOf(a.option("answers", "2"));
     if (questions < 1) {
-        fail(a.optionLine("questions"), "with texts = FILE, \"questions = N\" gives the number of questions");
+        fail(a.option("questions").empty() ? a.optionLine("texts") : a.optionLine("questions"),
+             "with texts = FILE, \"questions = N\" gives the number of questions");
         return {};
     }
     if (answers != 2 && answers != 3) {
