@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/events/EventManager.h"
+#include "core/storage/StorageRecords.h"
 #include "lessons/setup/SceneData.h"
 #include "runtime/base/Log.h"
 #include "runtime/base/Random.h"
@@ -22,8 +23,7 @@ Wing* wingOf(rt::Node* n) {
 } // namespace
 
 void MatchWheel::setUp() {
-    // No save of its own: the score lives in the entry's record the scene hands over.
-    SD = SceneData::find(runtime());
+    SD = m_wheelRecord.open(runtime(), name(), Save);
     if (SD && SD->activityData) activityData = SD->activityData;
     if (!activityData) activityData = std::make_shared<ActivityData>();
     m_bubbles = ActivityObjects;
@@ -31,8 +31,48 @@ void MatchWheel::setUp() {
     MainManager::setUp();
     for (auto& b : ActivityObjects)
         if (b) b->setActive(false);
+    for (int id : Save.correctPairID)
+        makeLoadedPair(id);
     if (!ActivityObjects.empty() && ActivityObjects.front()) TweenBubble(*ActivityObjects.front());
     makeCurrentPair();
+}
+
+void MatchWheel::onDestroyed() {
+    m_wheelRecord.store(Save);
+}
+
+void MatchWheel::makeLoadedPair(int pairId) {
+    Wheel* w = wheel ? wheel->get<Wheel>() : nullptr;
+    if (!w || !prefabPair || !pairContainer) return;
+    rt::Node* wingNode = nullptr;
+    for (auto& n : w->Wings)
+        if (Wing* wing = wingOf(n.get()); wing && wing->pairId == pairId && !wing->paired) wingNode = n.get();
+    auto bubble = std::find_if(ActivityObjects.begin(), ActivityObjects.end(), [&](const NodeRef& n) {
+        return bubbleOf(n.get()) && n->get<Bubble>()->pairId == pairId;
+    });
+    if (!wingNode || bubble == ActivityObjects.end()) return; // content changed since: nothing to rebuild
+    rt::Node* bubbleNode = bubble->get();
+    ActivityObjects.erase(bubble);
+    rt::Node& pair = rt::instantiate(*prefabPair, pairContainer.get());
+    pair.setActive(true);
+    wingNode->setParent(&pair, rt::KeepWorld::No);
+    bubbleNode->setParent(&pair, rt::KeepWorld::No);
+    bubbleNode->setActive(true);
+    bubbleNode->setLocalScale(rt::Vec3::one());
+    bubbleOf(bubbleNode)->setEnabled(false);
+    bubbleOf(bubbleNode)->paired = true;
+    wingOf(wingNode)->paired = true;
+    wingNode->setLocalEuler({0, 0, 0});
+    wingNode->setLocalScale(rt::Vec3::one());
+    if (auto* img = wingNode->get<rt::Image>()) img->color = rt::Color::bytes(200, 70, 60, 255);
+    if (Pair* p = pair.get<Pair>()) {
+        p->board = NodeRef(&node());
+        p->IsCorrect = true;
+        p->setEnabled(false);
+        p->showCard();
+    }
+    if (auto* img = pair.get<rt::Image>()) img->color = rt::Color::bytes(200, 255, 65, 255);
+    listOfPairs.emplace_back(&pair);
 }
 
 void MatchWheel::onActivated() {
@@ -172,6 +212,12 @@ void MatchWheel::OnCheck(CheckEvent&) {
     tempList.clear();
     activityData->score = 0;
     checkPairs();
+    Save.correctPairID.clear();
+    for (auto& p : listOfPairs) {
+        Pair* pc = p ? p->get<Pair>() : nullptr;
+        if (pc && pc->IsCorrect && p->childCount() > 0)
+            Save.correctPairID.push_back(wingOf(p->child(0))->pairId);
+    }
     updateScore();
     for (auto& p : tempList)
         if (p)
@@ -184,6 +230,7 @@ void MatchWheel::OnRestart(RestartEvent&) {
         if (h) stopRoutine(h);
     m_next.clear();
     tempList.clear();
+    Save.correctPairID.clear();
     for (auto& p : listOfPairs) {
         if (!p) continue;
         while (p->childCount() > 0) {

@@ -30,7 +30,7 @@ protected:
     void setUp() override;
     void onActivated() override;
     void onDeactivated() override;
-    void onDestroyed() override {}
+    void onDestroyed() override;
     bool isMoving() const override;
     void OnCheck(CheckEvent& e) override;
     void OnRestart(RestartEvent& e) override;
@@ -38,6 +38,9 @@ protected:
 private:
     rt::Routine nextBubble();
     void makeCurrentPair();
+    /// Rebuilds the pair of that id in the container, right and done with.
+    void makeLoadedPair(int pairId);
+    ActivityRecord m_wheelRecord;
     std::vector<NodeRef> m_bubbles;        // every bubble, in scene order, for restart
     std::vector<rt::RoutineHandle> m_next; // next-bubble routines waiting
 };

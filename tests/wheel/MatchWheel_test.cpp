@@ -311,3 +311,46 @@ TEST_F(MatchWheelTest, RestartBreaksEveryPairTurnsBackToTheFirstWingAndShowsOnly
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MatchWheelTest, ReopeningRebuildsThePairsRightAtTheLastCheckAndRestartForgetsThem) {
+    {
+        WheelWorld w(3);
+        w.pairShown(); // bubble 1 on wing 1: right
+        w.face(2);
+        w.pairShown(); // the drawn bubble on wing 2
+        const int second = w.wing(2)->parent()->child(1)->get<Bubble>()->pairId;
+        w.check();
+        w.settle();
+        EXPECT_EQ(w.engine->Save.correctPairID,
+                  second == 2 ? (std::vector<int>{1, 2}) : (std::vector<int>{1}));
+        w.engine->Save.correctPairID.push_back(99); // an id of no wing: content changed since
+    }
+    std::vector<int> saved;
+    {
+        WheelWorld w(3);
+        saved = w.engine->Save.correctPairID;
+        ASSERT_GE(saved.size(), 2u);
+        EXPECT_EQ(w.content->childCount(), int(saved.size()) - 1);
+        for (int i = 0; i < w.content->childCount(); ++i) {
+            rt::Node* p = w.content->child(i);
+            ASSERT_EQ(p->childCount(), 2);
+            EXPECT_EQ(p->child(0)->get<Wing>()->pairId, p->child(1)->get<Bubble>()->pairId);
+            EXPECT_TRUE(p->get<PairWheel>()->IsCorrect);
+            EXPECT_FALSE(p->get<PairWheel>()->enabled());
+            EXPECT_EQ(p->get<rt::Image>()->color, kRightPair);
+        }
+        EXPECT_TRUE(w.wing(1)->get<Wing>()->paired);
+        ASSERT_EQ(w.shown().size(), 1u) << "one bubble still to place is shown";
+        EXPECT_NE(w.shown().front(), 1);
+        w.restart();
+        w.settle();
+        EXPECT_TRUE(w.engine->Save.correctPairID.empty());
+    }
+    WheelWorld w(3);
+    EXPECT_EQ(w.content->childCount(), 0);
+    EXPECT_EQ(w.shown(), (std::vector<int>{1}));
+}
+
+} // namespace
