@@ -17,6 +17,7 @@
 #include "core/helpers/PrefabContainer.h"
 #include "core/popups/PopupManager.h"
 #include "core/popups/PopupTemplates.h"
+#include "games/quiz/QuizGame.h"
 #include "lessons/navigation/Navigation.h"
 #include "lessons/results/Results.h"
 #include "lessons/setup/SetupComponents.h"
@@ -60,6 +61,7 @@ void registerAllComponents() {
     registerDecorationComponents();
     registerVocabularyComponents();
     registerVideoScreenComponents();
+    registerQuizComponents();
     rt::registerComponent<PrefabContainer>("PrefabContainer");
     rt::registerComponent<AssetBundleLoader>("AssetBundleLoader");
 }

@@ -12,11 +12,14 @@ ActivityKind wordsearchActivity();
 ActivityKind unscrambleActivity();
 ActivityKind unscrambleClickActivity();
 ActivityKind wheelActivity();
+ActivityKind soccerActivity();
+ActivityKind fishingActivity();
 
 const std::vector<ActivityKind>& activityKinds() {
     static const std::vector<ActivityKind> kinds = {
-        matchActivity(),      mchoiceActivity(),         mchoiceTextActivity(), wordsearchActivity(),
-        unscrambleActivity(), unscrambleClickActivity(), wheelActivity(),
+        matchActivity(),      mchoiceActivity(),    mchoiceTextActivity(),
+        wordsearchActivity(), unscrambleActivity(), unscrambleClickActivity(),
+        wheelActivity(),      soccerActivity(),     fishingActivity(),
     };
     return kinds;
 }
