@@ -1,8 +1,10 @@
 #include "app/RootScene.h"
 
+#include "activities/decorations/Decorations.h"
 #include "activities/match/Match.h"
 #include "activities/mchoice/MChoice.h"
 #include "activities/unscramble/Unscramble.h"
+#include "activities/wheel/MatchWheel.h"
 #include "activities/wordsearch/WordSearch.h"
 #include "content/boot/BootDownloader.h"
 #include "content/download/DownloadFileManager.h"
@@ -55,6 +57,8 @@ void registerAllComponents() {
     registerMChoiceComponents();
     registerUnscrambleComponents();
     registerWordSearchComponents();
+    registerWheelComponents();
+    registerDecorationComponents();
     registerVocabularyComponents();
     registerVideoScreenComponents();
     registerQuizComponents();

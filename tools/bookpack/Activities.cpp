@@ -11,13 +11,15 @@ ActivityKind mchoiceTextActivity();
 ActivityKind wordsearchActivity();
 ActivityKind unscrambleActivity();
 ActivityKind unscrambleClickActivity();
+ActivityKind wheelActivity();
 ActivityKind soccerActivity();
 ActivityKind fishingActivity();
 
 const std::vector<ActivityKind>& activityKinds() {
     static const std::vector<ActivityKind> kinds = {
-        matchActivity(),      mchoiceActivity(),         mchoiceTextActivity(), wordsearchActivity(),
-        unscrambleActivity(), unscrambleClickActivity(), soccerActivity(),      fishingActivity(),
+        matchActivity(),      mchoiceActivity(),    mchoiceTextActivity(),
+        wordsearchActivity(), unscrambleActivity(), unscrambleClickActivity(),
+        wheelActivity(),      soccerActivity(),     fishingActivity(),
     };
     return kinds;
 }
