@@ -1,5 +1,6 @@
 #include "app/RootScene.h"
 
+#include "activities/dragdrop/DragDrop.h"
 #include "activities/match/Match.h"
 #include "activities/mchoice/MChoice.h"
 #include "activities/unscramble/Unscramble.h"
@@ -54,6 +55,7 @@ void registerAllComponents() {
     registerMChoiceComponents();
     registerUnscrambleComponents();
     registerWordSearchComponents();
+    registerDragDropComponents();
     registerVocabularyComponents();
     registerVideoScreenComponents();
     rt::registerComponent<PrefabContainer>("PrefabContainer");

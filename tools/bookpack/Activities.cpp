@@ -11,11 +11,13 @@ ActivityKind mchoiceTextActivity();
 ActivityKind wordsearchActivity();
 ActivityKind unscrambleActivity();
 ActivityKind unscrambleClickActivity();
+ActivityKind dragdropActivity();
+ActivityKind categoryActivity();
 
 const std::vector<ActivityKind>& activityKinds() {
     static const std::vector<ActivityKind> kinds = {
-        matchActivity(),      mchoiceActivity(),    mchoiceTextActivity(),
-        wordsearchActivity(), unscrambleActivity(), unscrambleClickActivity(),
+        matchActivity(),      mchoiceActivity(),         mchoiceTextActivity(), wordsearchActivity(),
+        unscrambleActivity(), unscrambleClickActivity(), dragdropActivity(),    categoryActivity(),
     };
     return kinds;
 }
