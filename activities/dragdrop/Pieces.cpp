@@ -141,7 +141,7 @@ void DropPanel::onDrop(rt::PointerEventData& e) {
 
 // --- CatPanel ---
 
-void CatPanel::onStart() {
+void CatPanel::onCreated() {
     if (cap) capStartPos = cap->localPosition();
 }
 

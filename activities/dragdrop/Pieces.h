@@ -129,7 +129,7 @@ public:
     int itemCount() const;
 
 protected:
-    void onStart() override;
+    void onCreated() override;
 };
 
 /// Shows how many items are left in its pool ("3x"), nothing below 2.
