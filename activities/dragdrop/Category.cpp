@@ -89,18 +89,25 @@ void Category::disableDrops(rt::Node& jar) {
         return;
     p->setBlocking(false);
     if (p->cap) {
-        runtime().tweens().stop(p->cap.get());
-        p->cap->setLocalPosition(jar.localPosition()); // the lid closes
+        // The lid closes: slides on at a check, is simply there when the activity opens again.
+        auto& tweens = runtime().tweens();
+        tweens.stop(p->cap.get());
+        if (m_restoring)
+            p->cap->setLocalPosition(jar.localPosition());
+        else
+            tweens.moveLocal(*p->cap, jar.localPosition(), kEffectSeconds);
     }
     if (p->colorizeChild) colourImage(jar, kClosedJar);
 }
 
 void Category::restore() {
+    m_restoring = true;
     DragDrop::restore();
     for (auto& jar : dropsList) {
         disableDrops(*jar);
         rt::rebuildLayoutImmediate(*jar);
     }
+    m_restoring = false;
 }
 
 void Category::resetDrags(rt::Node& jar) {
@@ -125,7 +132,10 @@ void Category::resetDrags(rt::Node& jar) {
 
 void Category::unCapJars() {
     for (auto& jar : dropsList)
-        if (CatPanel* p = jarOf(jar.get()); p && p->cap) p->cap->setLocalPosition(p->capStartPos);
+        if (CatPanel* p = jarOf(jar.get()); p && p->cap) {
+            runtime().tweens().stop(p->cap.get());
+            p->cap->setLocalPosition(p->capStartPos);
+        }
 }
 
 void Category::OnRestart(RestartEvent& e) {

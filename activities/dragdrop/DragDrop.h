@@ -165,6 +165,7 @@ protected:
 
 private:
     void markRight(Drag& item, const CatPanel& jar);
+    bool m_restoring = false;
 };
 
 /// Registers the engines and their pieces for scene documents.

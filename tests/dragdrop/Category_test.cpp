@@ -39,11 +39,12 @@ TEST_F(CategoryTest, AJarWithAWrongItemStaysOpenAndAJarWithExactlyItsItemsCloses
     EXPECT_EQ(b.target(1).child(0), &b.item(5)); // the newest on top
     b.check();
     EXPECT_EQ(b.score(), 3);
-    EXPECT_FALSE(closed(b, 1)); // holds a wrong item
-    EXPECT_TRUE(closed(b, 2));
+    EXPECT_FALSE(closed(b, 1));   // holds a wrong item
+    EXPECT_FALSE(b.open(2));      // closed at once; its lid slides on
     EXPECT_EQ(b.text(1), "CAT!"); // a right item shows its replacement text
     EXPECT_EQ(b.colour(b.item(1)), test::kRight);
     b.settle();
+    EXPECT_TRUE(closed(b, 2));
     EXPECT_EQ(b.where(5), "Pool");
     EXPECT_FALSE(closed(b, 1)); // two of its three: still open
     EXPECT_EQ(b.lid(1).localPosition(), lidStart);

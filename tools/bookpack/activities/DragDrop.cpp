@@ -246,7 +246,7 @@ void buildCategory(ActivityScene& s) {
         if (!j.greek.empty())
             Ui::text(board.child("Greek" + std::to_string(i + 1)).at(x, 290).sized(jarW + 60, 34), j.greek,
                      28, kMuted, MiddleCenter, false, false);
-        // The jar: its items stack from the top; the lid waits above it, tilted off, until it closes.
+        // The jar: its items stack from the top; the lid waits above it, pushed aside, until it closes.
         DocNode& jar = board.child("Jar" + std::to_string(i + 1)).at(x, 20).sized(jarW, jarH);
         Ui::image(jar, withAlpha(tintOf(s.lesson.colour, 0.75f), 0.9f),
                   s.ui.rounded(int(jarW), int(jarH), 50));
@@ -260,7 +260,7 @@ void buildCategory(ActivityScene& s) {
                      {"childForceExpandWidth", false},
                      {"childForceExpandHeight", false}});
         // At the jar's own position the lid sits on its rim: its pivot lies half a jar below it.
-        DocNode& lid = board.child("Lid" + std::to_string(i + 1)).at(x, 20 + 40).sized(jarW + 30, lidH);
+        DocNode& lid = board.child("Lid" + std::to_string(i + 1)).at(x + 60, 20 + 36).sized(jarW + 30, lidH);
         lid.pivot = {0.5f, -(jarH / 2) / lidH};
         Ui::image(lid, shadeOf(s.lesson.colour, 0.2f), s.ui.rounded(int(jarW + 30), int(lidH), 20), false);
         jar.add("CatPanel", Json{{"PairId", int(i) + 1},
