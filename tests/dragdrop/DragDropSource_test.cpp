@@ -14,6 +14,8 @@ bookpack::Lesson foodLesson() {
     l.id = "L3";
     for (const char* w : {"apple", "bread", "milk"})
         l.words.push_back({w, "λέξη", "", 0});
+    l.words.push_back({"tea", "τσάι", "☕", 0});
+    l.words.push_back({"coffee", "καφές", "☕", 0});
     return l;
 }
 
@@ -72,6 +74,7 @@ TEST(DragDropSource, MistakesAreReportedAtTheirLines) {
         {"dragdrop", {{"apple"}, {"a", "b", "c"}}, 11, "an item is"},
         {"dragdrop", {{"apple"}, {"Say ___.", "supercalifragilistic"}}, 11, "too long"},
         {"dragdrop", {{"apple"}}, 9, "2 to 6 items"},
+        {"dragdrop", {{"tea"}, {"coffee"}}, 11, "both show"},
         {"category",
          {{"apple"}, {"jar", "Food"}, {"bread"}, {"jar", "Drinks"}, {"milk"}},
          10,

@@ -21,6 +21,7 @@
 #include "runtime/base/Utf8.h"
 #include "tools/bookpack/Activities.h"
 #include "tools/bookpack/BookSource.h"
+#include "tools/bookpack/Pictures.h"
 #include "tools/bookpack/UiKit.h"
 
 namespace bookpack {
@@ -79,6 +80,7 @@ int checkDragDrop(const Lesson& l, const ActivitySource& a, const ActivityReport
     if (look != "plain" && look != "change")
         report(a.optionLine("look"), "look is plain or change, not \"" + look + "\"");
     std::vector<std::string> seen;
+    std::vector<std::pair<std::string, std::string>> pictures; // what each word's picture shows, and the word
     for (auto& item : a.items) {
         std::string answer;
         if (item.fields.size() == 2) {
@@ -86,11 +88,21 @@ int checkDragDrop(const Lesson& l, const ActivitySource& a, const ActivityReport
             answer = trim(item.fields[1]);
         } else if (item.fields.size() == 1) {
             answer = trim(item.fields[0]);
-            if (!l.findWord(answer)) {
+            const Entry* word = l.findWord(answer);
+            if (!word) {
                 report(item.line,
                        "\"" + answer + "\" is not a word of this lesson (or write \"prompt | word\")");
                 continue;
             }
+            // The pictures are the only clue: no two may show the same thing.
+            std::string shows = pictureOf(word->symbol, word->english);
+            auto same =
+                std::find_if(pictures.begin(), pictures.end(), [&](auto& p) { return p.first == shows; });
+            if (same != pictures.end())
+                report(item.line, "the pictures of \"" + same->second + "\" and \"" + answer +
+                                      "\" both show " + shows +
+                                      ": give one of them a symbol of its own, or write \"prompt | word\"");
+            pictures.emplace_back(shows, answer);
         } else {
             report(item.line, "an item is a word of the lesson, or \"prompt | word\"");
             continue;
