@@ -303,16 +303,18 @@ void buildCategory(ActivityScene& s) {
                                {"correctColor", colourJson(kRight)}});
 }
 
-const std::vector<std::string> kComponents = {"DragDrop", "DragDropBees", "DragDropChange", "DragDropSunMoon",
-                                              "Category", "Drag",         "DragCat",        "DropPanel",
-                                              "CatPanel", "DragCount"};
+// A function, not a namespace-scope list: other files' static initialisers ask for the kinds.
+std::vector<std::string> componentTypes() {
+    return {"DragDrop", "DragDropBees", "DragDropChange", "DragDropSunMoon", "Category",
+            "Drag",     "DragCat",      "DropPanel",      "CatPanel",        "DragCount"};
+}
 
 } // namespace
 
 ActivityKind dragdropActivity() {
     ActivityKind kind;
     kind.name = "dragdrop";
-    kind.componentTypes = kComponents;
+    kind.componentTypes = componentTypes();
     kind.check = checkDragDrop;
     kind.build = buildDragDrop;
     return kind;
@@ -321,7 +323,7 @@ ActivityKind dragdropActivity() {
 ActivityKind categoryActivity() {
     ActivityKind kind;
     kind.name = "category";
-    kind.componentTypes = kComponents;
+    kind.componentTypes = componentTypes();
     kind.check = checkCategory;
     kind.build = buildCategory;
     return kind;
