@@ -39,6 +39,8 @@ TEST_F(CategoryTest, AJarWithAWrongItemStaysOpenAndAJarWithExactlyItsItemsCloses
     EXPECT_EQ(b.target(1).child(0), &b.item(5)); // the newest on top
     b.check();
     EXPECT_EQ(b.score(), 3);
+    // The fruit in the jar and the cow left in the pool: one effect each, however the wrong item is found.
+    EXPECT_EQ(b.engine->effectsRunning(), 2);
     EXPECT_FALSE(closed(b, 1));   // holds a wrong item
     EXPECT_FALSE(b.open(2));      // closed at once; its lid slides on
     EXPECT_EQ(b.text(1), "CAT!"); // a right item shows its replacement text
