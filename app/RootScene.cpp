@@ -16,6 +16,7 @@
 #include "core/helpers/PrefabContainer.h"
 #include "core/popups/PopupManager.h"
 #include "core/popups/PopupTemplates.h"
+#include "games/quiz/QuizGame.h"
 #include "lessons/navigation/Navigation.h"
 #include "lessons/results/Results.h"
 #include "lessons/setup/SetupComponents.h"
@@ -58,6 +59,7 @@ void registerAllComponents() {
     registerDragDropComponents();
     registerVocabularyComponents();
     registerVideoScreenComponents();
+    registerQuizComponents();
     rt::registerComponent<PrefabContainer>("PrefabContainer");
     rt::registerComponent<AssetBundleLoader>("AssetBundleLoader");
 }

@@ -400,16 +400,23 @@ std::string DownloadFileManager::failureText(const ConnectionFailedEvent& e, con
     if (groups.size() == 1)
         return (several.empty() ? std::to_string(e.failures.size()) + " packages" : several) +
                " could not be installed: " + groups.front().first + ".";
-    // A line per cause, whatever the number of packages: a full disk fails every lesson of a book alike.
-    std::string text = "These could not be installed:";
-    for (const auto& [cause, names] : groups) {
-        text += "\n" + names.front();
+    // A line per cause, whatever the number of packages (a full disk fails every lesson of a book alike),
+    // and at most three: the popup that shows them has room for no more.
+    const size_t shown = groups.size() > 3 ? 2 : groups.size();
+    std::string text;
+    for (size_t i = 0; i < shown; ++i) {
+        const auto& [cause, names] = groups[i];
+        text += (text.empty() ? "" : "\n") + names.front();
         if (names.size() == 2)
             text += " and " + names.back();
         else if (names.size() > 2)
             text += " and " + std::to_string(names.size() - 1) + " more";
         text += ": " + cause;
     }
+    size_t others = 0;
+    for (size_t i = shown; i < groups.size(); ++i)
+        others += groups[i].second.size();
+    if (others) text += "\nand " + std::to_string(others) + " more for other reasons";
     return text;
 }
 

@@ -99,8 +99,9 @@ public:
     void startDownload();
     /// The failures of a run in plain words, short enough for a popup however many packages failed:
     /// "<one> could not be installed: the disk is full." for one package, "<several> could not be ..." for
-    /// several that failed alike, else one line per cause naming its packages ("Lesson 2: the server
-    /// answered 404", "Lesson 3 and 5 more: the disk is full"). `several` empty: the count of packages.
+    /// several that failed alike, else a line per cause naming its packages ("Lesson 2: the server
+    /// answered 404", "Lesson 3 and 5 more: the disk is full"), at most three lines. `several` empty: the
+    /// count of packages.
     static std::string failureText(const ConnectionFailedEvent& e, const std::string& one,
                                    const std::string& several = {});
     /// failureText followed by "Do you want to retry?" (on a line of its own after a list).

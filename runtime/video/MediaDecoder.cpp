@@ -405,6 +405,11 @@ bool MediaDecoder::drained() const {
     return m_eof && m_seekTo < 0 && m_frames.empty();
 }
 
+bool MediaDecoder::soundDrained() const {
+    std::lock_guard lock(m_mutex);
+    return m_eof && m_seekTo < 0 && m_samples.empty();
+}
+
 std::int64_t MediaDecoder::lastFrameMs() const {
     std::lock_guard lock(m_mutex);
     return m_eof ? m_lastFrameMs : -1;

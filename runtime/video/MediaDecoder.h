@@ -80,6 +80,8 @@ public:
     std::shared_ptr<VideoFrame> frameAt(std::int64_t ms, Wait wait);
     /// The worker has read the whole file and no picture is left in the queue.
     bool drained() const;
+    /// The worker has read the whole file and every sample has been handed to the device.
+    bool soundDrained() const;
     /// Time of the last picture of the file (known once the worker reached the end), else -1.
     std::int64_t lastFrameMs() const;
 

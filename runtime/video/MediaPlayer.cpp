@@ -250,6 +250,8 @@ void MediaPlayer::onUpdate() {
     if (!m_playing && !m_needFrame) return;
     present(virtualClock());
 
+    // The sound ends before the pictures (or has a gap at the end): time runs on from it on the clock.
+    if (m_voice && m_decoder->soundDrained()) stopSound();
     if (m_playing && m_decoder->drained()) {
         std::int64_t last = m_decoder->lastFrameMs();
         std::int64_t t = clockMs();

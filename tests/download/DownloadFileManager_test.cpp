@@ -521,8 +521,7 @@ TEST(DownloadFileManager, OneFailingPackageIsNamedWithItsCauseAndTheOthersStillI
     EXPECT_EQ(e.failures[1].package, "Lesson L4");
     EXPECT_EQ(e.failures[1].cause, "the package is broken");
     EXPECT_EQ(DownloadFileManager::failureText(e, "This lesson"),
-              "These could not be installed:\nLesson L2: the server answered 404\nLesson L4: the package is "
-              "broken");
+              "Lesson L2: the server answered 404\nLesson L4: the package is broken");
 }
 
 TEST(DownloadFileManager, TheFailuresOfARunAreToldInAFewLinesHoweverManyPackagesFailed) {
@@ -549,10 +548,19 @@ TEST(DownloadFileManager, TheFailuresOfARunAreToldInAFewLinesHoweverManyPackages
                    {"Lesson 3", full},
                    {"Lesson 4", full},
                    {"Lesson 5", missing}}),
-         "These could not be installed:\nLesson 1 and 2 more: the disk is full\nLesson 2 and Lesson 5: the "
-         "server answered 404",
-         "These could not be installed:\nLesson 1 and 2 more: the disk is full\nLesson 2 and Lesson 5: the "
-         "server answered 404\nDo you want to retry?"},
+         "Lesson 1 and 2 more: the disk is full\nLesson 2 and Lesson 5: the server answered 404",
+         "Lesson 1 and 2 more: the disk is full\nLesson 2 and Lesson 5: the server answered 404\nDo you want "
+         "to "
+         "retry?"},
+        {failures({{"Lesson 1", full},
+                   {"Lesson 2", missing},
+                   {"Lesson 3", "the package is broken"},
+                   {"Lesson 4", "the content server did not send it"},
+                   {"Lesson 5", full}}),
+         "Lesson 1 and Lesson 5: the disk is full\nLesson 2: the server answered 404\nand 2 more for other "
+         "reasons",
+         "Lesson 1 and Lesson 5: the disk is full\nLesson 2: the server answered 404\nand 2 more for other "
+         "reasons\nDo you want to retry?"},
     };
     for (const Case& c : cases) {
         const std::string several = std::to_string(c.e.failures.size()) + " lessons";

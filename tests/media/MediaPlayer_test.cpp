@@ -3,11 +3,14 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
+#include "runtime/audio/AudioSystem.h"
 #include "runtime/base/Log.h"
 #include "runtime/render/Renderer.h"
+#include "runtime/scene/Runtime.h"
 #include "runtime/video/MediaPlayer.h"
 #include "tests/support/SceneHarness.h"
 #include "tests/support/TempDir.h"
@@ -205,6 +208,67 @@ TEST_F(MediaPlayerTest, ClosingMidPlaybackStopsTheWorker) {
     player->destroy();
     h.runtime.frame();
     SUCCEED();
+}
+
+/// Frames on the real clock, as in a window, until `done` holds or `wallSeconds` of real time pass.
+bool runReal(rt::Runtime& runtime, const std::function<bool()>& done, double wallSeconds,
+             const std::function<void()>& afterFrame = {}) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(wallSeconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        runtime.frame();
+        if (afterFrame) afterFrame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(4));
+    }
+    return true;
+}
+
+TEST(MediaPlayerRealClock, PlaysWithItsSoundSeeksWithoutAStalePictureAndEndsOnce) {
+    ASSERT_TRUE(kDummyDriver);
+    rt::setLogToStderr(false);
+    ASSERT_TRUE(std::filesystem::exists(clip()));
+    rt::Runtime runtime(rt::ClockMode::Real);
+    auto op = runtime.loadScene(std::make_unique<rt::Scene>("Videos"), rt::LoadMode::Add);
+    auto& player = op->scene()->addRoot("Video").add<rt::MediaPlayer>();
+    int ends = 0;
+    player.onEndReached.add([&] { ++ends; });
+    player.setPath(clip().string());
+    player.play();
+    ASSERT_TRUE(runReal(
+        runtime, [&] { return player.shownFrameMs() >= 500; }, 20));
+    EXPECT_TRUE(player.isPlaying());
+    EXPECT_EQ(player.texture()->pixels()[0], 16 + 4 * (player.shownFrameMs() / 100));
+
+    // Paused, the time and the picture stand still; playing goes on from there.
+    player.pause();
+    std::int64_t pausedAt = player.timeMs(), pausedFrame = player.shownFrameMs();
+    runReal(
+        runtime, [] { return false; }, 0.3);
+    EXPECT_EQ(player.timeMs(), pausedAt);
+    EXPECT_EQ(player.shownFrameMs(), pausedFrame);
+    player.play();
+    ASSERT_TRUE(runReal(
+        runtime, [&] { return player.shownFrameMs() > pausedFrame; }, 20));
+    EXPECT_GE(player.timeMs(), pausedAt);
+
+    // From here every picture shown is the old one or one at the target or after it, never between.
+    std::int64_t before = player.shownFrameMs();
+    player.setTimeMs(4250);
+    bool stale = false;
+    ASSERT_TRUE(runReal(
+        runtime, [&] { return player.shownFrameMs() >= 4200; }, 20,
+        [&] { stale = stale || (player.shownFrameMs() != before && player.shownFrameMs() < 4200); }));
+    EXPECT_FALSE(stale);
+    EXPECT_GE(player.timeMs(), 4200);
+
+    ASSERT_TRUE(runReal(
+        runtime, [&] { return ends > 0; }, 30));
+    EXPECT_EQ(player.shownFrameMs(), 5900) << "the last picture stays";
+    EXPECT_FALSE(player.isPlaying());
+    runReal(
+        runtime, [] { return false; }, 0.2);
+    EXPECT_EQ(ends, 1);
+    runtime.shutdown();
 }
 
 TEST_F(MediaPlayerTest, ThePictureDrawsThroughTheRenderer) {

@@ -98,7 +98,7 @@ public:
         rt::registerInputComponents();
         registerMenuComponents();
         registerUpdateComponents();     // the book menu carries the update check and its button
-        registerNavigationComponents(); // the book menu's glossary and library buttons
+        registerNavigationComponents(); // the book menu's glossary button
         registerVocabularyComponents();
         registerVideoScreenComponents(); // the book menu's library buttons
         writeBookMenu();

@@ -13,11 +13,14 @@ ActivityKind unscrambleActivity();
 ActivityKind unscrambleClickActivity();
 ActivityKind dragdropActivity();
 ActivityKind categoryActivity();
+ActivityKind soccerActivity();
+ActivityKind fishingActivity();
 
 const std::vector<ActivityKind>& activityKinds() {
     static const std::vector<ActivityKind> kinds = {
         matchActivity(),      mchoiceActivity(),         mchoiceTextActivity(), wordsearchActivity(),
         unscrambleActivity(), unscrambleClickActivity(), dragdropActivity(),    categoryActivity(),
+        soccerActivity(),     fishingActivity(),
     };
     return kinds;
 }

@@ -70,6 +70,8 @@ struct ActivityKind {
     std::function<int(const Lesson&, const ActivitySource&, const ActivityReport&)> check;
     /// Lays out the board and the engine's components.
     std::function<void(ActivityScene&)> build;
+    /// The scene loads the check and restart strip beside it (the games bring their own controls).
+    bool checkStrip = true;
 };
 
 /// Every kind the packer knows, in a fixed order.

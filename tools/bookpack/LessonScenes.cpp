@@ -266,9 +266,11 @@ Json activityScene(const Book& book, BundlePlan& plan, Ui& ui, const Lesson& l, 
     plan.effects.push_back("fx_click");
 
     DocNode& board = canvas.child("Board").stretch(60, 60, 190, 190);
-    doc.root("Context").add("SceneData", Json{{"template", "Templates"}, {"enableSave", true}});
+    const ActivityKind* kind = findActivityKind(a.kind);
+    doc.root("Context").add("SceneData",
+                            Json{{"template", kind->checkStrip ? "Templates" : ""}, {"enableSave", true}});
     ActivityScene scene{book, l, a, sceneName, plan, ui, doc, canvas, board};
-    findActivityKind(a.kind)->build(scene);
+    kind->build(scene);
     Ui::inputDispatcher(doc);
     return doc.toJson();
 }

@@ -75,15 +75,14 @@ SubsNodes subtitleLine(DocNode& parent, rt::Vec2 at, float w) {
 
 void addVideoLibrary(BundlePlan& plan, Ui& ui, const Book& book, DocNode& menuCanvas) {
     std::vector<VideoClip> clips = bookVideos(book);
-    // Both on the left of the group tabs: the right side is where the update check offers new content.
     struct Category {
         const char *name, *node, *label;
-        float x;
-    } categories[] = {{"Video", "VideosButton", "▶ Videos\nΒίντεο", 30},
-                      {"GVideo", "StoriesButton", "▶ Stories\nΙστορίες", 200}};
+        float ax, x;
+    } categories[] = {{"Video", "VideosButton", "▶ Videos · Βίντεο", 0, 70},
+                      {"GVideo", "StoriesButton", "▶ Stories · Ιστορίες", 1, -70}};
     for (auto& c : categories) {
-        DocNode& b = menuCanvas.child(c.node).anchored(0, 1).at(c.x, -190);
-        ui.labelledButton(b, 160, 100, kTitleBar, c.label, 24);
+        DocNode& b = menuCanvas.child(c.node).anchored(c.ax, 1).at(c.x, -190);
+        ui.labelledButton(b, 280, 100, kTitleBar, c.label, 28);
         b.add("SetVideoCategory", Json{{"currentVideoCategory", c.name}});
         b.add("SceneLoader", Json{{"sceneName", "VideoLibrary"}, {"bundleName", "Assets/bookmenu"}});
     }
