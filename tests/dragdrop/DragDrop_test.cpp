@@ -229,4 +229,30 @@ TEST_F(DragDropTest, LeavingInTheMiddleOfADragPutsTheItemBackInItsPool) {
     EXPECT_TRUE(b.item(1).get<Drag>()->blocking());
 }
 
+struct SoundRecorder {
+    std::vector<rt::AudioClip*> clips;
+    SoundRecorder() {
+        EventManager::Instance().AddListener<SoundClipEvent, SoundRecorder>(this, &SoundRecorder::on);
+    }
+    ~SoundRecorder() {
+        EventManager::Instance().RemoveListener<SoundClipEvent, SoundRecorder>(this, &SoundRecorder::on);
+    }
+    void on(SoundClipEvent& e) { clips.push_back(e.audioClip.get()); }
+};
+
+TEST_F(DragDropTest, ADragBeginsWithTheItemsClickAndAFrozenItemMakesNoSound) {
+    Board b = threeOfThree();
+    auto clip = rt::AudioClip::silent("click", 0.1);
+    for (int i = 1; i <= 3; ++i)
+        b.item(i).get<Drag>()->clickSound = {"click", clip};
+    SoundRecorder sounds;
+    b.drop(1, 1);
+    ASSERT_EQ(sounds.clips.size(), 1u);
+    EXPECT_EQ(sounds.clips[0], clip.get());
+    b.check();
+    b.settle();
+    b.drop(1, 2); // frozen on its panel
+    EXPECT_EQ(sounds.clips.size(), 1u);
+}
+
 } // namespace
