@@ -78,6 +78,8 @@ void Drag::onEndDrag(rt::PointerEventData&) {
     if (untaken && startingPanel) {
         moveTo(*startingPanel);
         returnedToPool();
+    } else if (untaken && parentPanel) {
+        moveTo(*parentPanel); // an item placed on a panel by the scene has no pool: it goes back there
     }
     setBlocking(true);
 }
