@@ -77,7 +77,6 @@ void Drag::onEndDrag(rt::PointerEventData&) {
     // Taken from a panel and dropped nowhere: to the pool, not back to the panel.
     if (untaken && startingPanel) {
         moveTo(*startingPanel);
-        returnedToPool();
     } else if (untaken && parentPanel) {
         moveTo(*parentPanel); // an item placed on a panel by the scene has no pool: it goes back there
     }

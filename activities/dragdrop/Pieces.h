@@ -57,8 +57,6 @@ public:
 protected:
     void onCreated() override;
     void onDeactivated() override;
-    /// After the item went back to its pool at the end of a drag.
-    virtual void returnedToPool() {}
 
 private:
     rt::Ref<rt::Node> m_floating; // the level the item floats on while dragged
