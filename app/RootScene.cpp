@@ -1,6 +1,7 @@
 #include "app/RootScene.h"
 
 #include "activities/decorations/Decorations.h"
+#include "activities/dragdrop/DragDrop.h"
 #include "activities/match/Match.h"
 #include "activities/mchoice/MChoice.h"
 #include "activities/unscramble/Unscramble.h"
@@ -59,6 +60,7 @@ void registerAllComponents() {
     registerWordSearchComponents();
     registerWheelComponents();
     registerDecorationComponents();
+    registerDragDropComponents();
     registerVocabularyComponents();
     registerVideoScreenComponents();
     registerQuizComponents();
