@@ -1,10 +1,13 @@
 #include "app/RootScene.h"
 
 #include "activities/crossword/CrossWord.h"
+#include "activities/decorations/Decorations.h"
+#include "activities/dragdrop/DragDrop.h"
 #include "activities/match/Match.h"
 #include "activities/mchoice/MChoice.h"
 #include "activities/tickcross/TickCross.h"
 #include "activities/unscramble/Unscramble.h"
+#include "activities/wheel/MatchWheel.h"
 #include "activities/wordsearch/WordSearch.h"
 #include "content/boot/BootDownloader.h"
 #include "content/download/DownloadFileManager.h"
@@ -57,6 +60,9 @@ void registerAllComponents() {
     registerMChoiceComponents();
     registerUnscrambleComponents();
     registerWordSearchComponents();
+    registerWheelComponents();
+    registerDecorationComponents();
+    registerDragDropComponents();
     registerCrossWordComponents();
     registerTickCrossComponents();
     registerVocabularyComponents();

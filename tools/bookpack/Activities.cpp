@@ -11,6 +11,9 @@ ActivityKind mchoiceTextActivity();
 ActivityKind wordsearchActivity();
 ActivityKind unscrambleActivity();
 ActivityKind unscrambleClickActivity();
+ActivityKind wheelActivity();
+ActivityKind dragdropActivity();
+ActivityKind categoryActivity();
 ActivityKind soccerActivity();
 ActivityKind fishingActivity();
 ActivityKind crosswordActivity();
@@ -19,7 +22,8 @@ ActivityKind tickcrossActivity();
 const std::vector<ActivityKind>& activityKinds() {
     static const std::vector<ActivityKind> kinds = {
         matchActivity(),      mchoiceActivity(),         mchoiceTextActivity(), wordsearchActivity(),
-        unscrambleActivity(), unscrambleClickActivity(), soccerActivity(),      fishingActivity(),
+        unscrambleActivity(), unscrambleClickActivity(), wheelActivity(),       dragdropActivity(),
+        categoryActivity(),   soccerActivity(),          fishingActivity(),
         crosswordActivity(),  tickcrossActivity(),
     };
     return kinds;
