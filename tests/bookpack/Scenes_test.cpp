@@ -517,3 +517,42 @@ TEST(Scenes, EveryLabelOfTheSampleBookReadsWholeWords) {
     }
     EXPECT_GT(labels, 200);
 }
+
+TEST(Scenes, LessonMenusFitTheirActivitiesAndRefuseWhatCannotFit) {
+    struct Case {
+        int activities;
+        bool video;
+        int columns;
+        bool fits;
+        size_t room; // when it does not fit: how many do
+    };
+    const Case cases[] = {
+        {5, false, 1, true, 0}, {5, true, 2, true, 0},   {7, true, 2, true, 0},     {8, true, 2, true, 0},
+        {9, true, 2, false, 8}, {10, false, 2, true, 0}, {11, false, 2, false, 10},
+    };
+    for (const Case& c : cases) {
+        bookpack::Book book;
+        bookpack::Lesson l;
+        l.file = "L9.txt";
+        for (int i = 0; i < c.activities; ++i) {
+            l.activities.emplace_back();
+            l.activities.back().line = 10 + i;
+        }
+        if (c.video) l.video = {"A video", "Ένα βίντεο", false, 5};
+        book.lessons.push_back(l);
+        const std::string what = std::to_string(c.activities) + (c.video ? " with a video" : "");
+        const bookpack::ActivityGrid g = bookpack::activityGrid(l);
+        EXPECT_EQ(g.columns, c.columns) << what;
+        EXPECT_EQ(g.fits, c.fits) << what;
+        EXPECT_LE(g.cellHeight, 110) << what;
+        EXPECT_GE(g.cellHeight, bookpack::kMinActivityCell) << what;
+        auto errors = bookpack::lessonMenuErrors(book);
+        ASSERT_EQ(errors.size(), c.fits ? 0u : 1u) << what;
+        if (!c.fits) {
+            EXPECT_EQ(errors[0].line, 10 + int(c.room)) << what << ": named at the first that does not fit";
+            EXPECT_NE(errors[0].message.find("room for " + std::to_string(c.room) + " activities"),
+                      std::string::npos)
+                << errors[0].message;
+        }
+    }
+}
