@@ -1,8 +1,13 @@
 #include "app/RootScene.h"
 
+#include "activities/crossword/CrossWord.h"
+#include "activities/decorations/Decorations.h"
+#include "activities/dragdrop/DragDrop.h"
 #include "activities/match/Match.h"
 #include "activities/mchoice/MChoice.h"
+#include "activities/tickcross/TickCross.h"
 #include "activities/unscramble/Unscramble.h"
+#include "activities/wheel/MatchWheel.h"
 #include "activities/wordsearch/WordSearch.h"
 #include "audio/Menus.h"
 #include "audio/Sound.h"
@@ -17,6 +22,7 @@
 #include "core/helpers/PrefabContainer.h"
 #include "core/popups/PopupManager.h"
 #include "core/popups/PopupTemplates.h"
+#include "games/quiz/QuizGame.h"
 #include "lessons/navigation/Navigation.h"
 #include "lessons/results/Results.h"
 #include "lessons/setup/SetupComponents.h"
@@ -56,8 +62,14 @@ void registerAllComponents() {
     registerMChoiceComponents();
     registerUnscrambleComponents();
     registerWordSearchComponents();
+    registerWheelComponents();
+    registerDecorationComponents();
+    registerDragDropComponents();
+    registerCrossWordComponents();
+    registerTickCrossComponents();
     registerVocabularyComponents();
     registerVideoScreenComponents();
+    registerQuizComponents();
     registerSoundComponents();
     registerMenuAmbienceComponents();
     rt::registerComponent<PrefabContainer>("PrefabContainer");

@@ -243,6 +243,10 @@ rt::Result<void> writeBundle(const BundlePlan& plan, const Staging& st) {
         if (auto ok = w.addObject(name, node); !ok) return ok;
     for (auto& [path, s] : plan.sprites)
         if (auto ok = w.addAssetFile(path, st.sprite(path)); !ok) return ok;
+    for (auto& [path, doc] : plan.documents) {
+        std::string text = doc.dump();
+        if (auto ok = w.addAsset(path, std::vector<std::uint8_t>(text.begin(), text.end())); !ok) return ok;
+    }
     for (auto& id : plan.lessonCovers)
         if (auto ok = w.addAssetFile("pictures/" + id + ".png", st.picture(id)); !ok) return ok;
     for (auto& key : plan.wordPictures)
@@ -404,6 +408,12 @@ int build(const PackOptions& options, const Book& book, Painter& painter, Progre
     for (const Lesson* l : book.menuOrder())
         packages.push_back({l->packageName(), {l->bundlePath()}});
 
+    if (auto crowded = lessonMenuErrors(book); !crowded.empty()) {
+        progress.finish();
+        for (auto& e : crowded)
+            log << e.text() << "\n";
+        return 1;
+    }
     if (auto faint = contrastErrors(book, plans); !faint.empty()) {
         progress.finish();
         for (auto& e : faint)

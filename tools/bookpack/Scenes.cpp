@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "tools/bookpack/Ambience.h"
+#include "tools/bookpack/Decorations.h"
 #include "tools/bookpack/UiKit.h"
 #include "tools/bookpack/VideoScenes.h"
 #include "tools/bookpack/Vocabulary.h"
@@ -86,6 +87,7 @@ std::vector<std::string> applicationTypes() {
     for (auto& kind : activityKinds())
         types.insert(types.end(), kind.componentTypes.begin(), kind.componentTypes.end());
     types.insert(types.end(), std::begin(kVideoTypes), std::end(kVideoTypes));
+    types.insert(types.end(), decorationComponentTypes().begin(), decorationComponentTypes().end());
     return types;
 }
 } // namespace
