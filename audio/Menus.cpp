@@ -1,10 +1,11 @@
 #include "audio/Menus.h"
 
+#include <random>
+
 #include "core/events/EventManager.h"
 #include "core/events/Events.h"
 #include "core/popups/PopupManager.h"
 #include "runtime/base/Log.h"
-#include "runtime/base/Random.h"
 #include "runtime/scene/Fields.h"
 #include "runtime/scene/Runtime.h"
 #include "runtime/ui/Canvas.h"
@@ -225,6 +226,26 @@ void CameraAspect::onUpdate() {
 
 // ---- background animations ----
 
+namespace ambience {
+
+namespace {
+std::minstd_rand& generator() {
+    static std::minstd_rand g{std::random_device{}()};
+    return g;
+}
+} // namespace
+
+void seedForTests(unsigned seed) {
+    generator().seed(seed);
+}
+
+int pick(int min, int max) {
+    if (max <= min) return min;
+    return std::uniform_int_distribution<int>(min, max - 1)(generator());
+}
+
+} // namespace ambience
+
 void BGAnimController::onCreated() {
     std::vector<rt::Animator*> found;
     node().findAllInChildren<rt::Animator>(found, rt::Inactive::Include);
@@ -240,7 +261,7 @@ void BGAnimController::onStart() {
 
 void BGAnimController::PlayAnimations() {
     if (animators.empty()) return;
-    int pick = rt::random::range(0, int(animators.size()));
+    int pick = ambience::pick(0, int(animators.size()));
     if (rt::Animator* a = animators[size_t(pick)].get()) a->Play("Anim", 0);
     if (rt::Animator* s = secAnimator.get()) s->Play("Anim", 0);
 }
@@ -267,7 +288,7 @@ rt::Routine BGAnimatorController::PlayRandomClipAsync() {
     for (;;) {
         rt::Animator* a = animator.get();
         if (a && parameters > 0) {
-            int k = rt::random::range(1, parameters + 1);
+            int k = ambience::pick(1, parameters + 1);
             a->SetTrigger("PlayAnim" + std::to_string(k));
         }
         co_await rt::nextFrame();

@@ -172,6 +172,14 @@ protected:
     void onUpdate() override;
 };
 
+/// The background drivers draw from a generator of their own, so what they pick never shifts the
+/// sequence the activities and games draw from the shared one. Tests seed it.
+namespace ambience {
+void seedForTests(unsigned seed);
+/// Uniform in [min, max).
+int pick(int min, int max);
+} // namespace ambience
+
 /// Plays the state "Anim" on one of the animators under it, chosen at random, every `delay` seconds.
 class BGAnimController : public rt::Component {
 public:

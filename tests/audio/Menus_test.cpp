@@ -182,7 +182,7 @@ const char* kFourTriggers = R"({"parameters": [{"name": "PlayAnim1", "type": "tr
 
 template <class Driver>
 std::vector<std::string> statesEntered(double runSeconds, bool withAnimator = true) {
-    rt::random::seedForTests(7);
+    ambience::seedForTests(7);
     test::SceneHarness h;
     rt::Node& n = h.addScene("BookMenu").addRoot("Cloud");
     rt::Animator* animator = nullptr;
@@ -228,7 +228,7 @@ TEST(BackgroundAnimations, WithoutAnAnimatorNothingFails) {
 
 TEST(BackgroundAnimations, TheControllerPlaysAnimOnOneAnimatorAtRandomAndOnTheSecond) {
     registerMenuAmbienceComponents(); // PlayAnimations is called by name
-    rt::random::seedForTests(3);
+    ambience::seedForTests(3);
     test::SceneHarness h;
     rt::Node& root = h.addScene("BookMenu").addRoot("Clouds");
     const char* doc = R"({"parameters": [], "defaultState": "Idle",

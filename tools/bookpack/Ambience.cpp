@@ -94,7 +94,7 @@ void infoButton(Ui& ui, BundlePlan& plan, DocNode& parent, float right, float to
     plan.effects.push_back("fx_click");
     DocNode& info = parent.child("InfoButton").anchored(1, 1).at(right, top);
     // The bubble comes first: the button finds it as its first child.
-    DocNode& bubble = info.child("Bubble");
+    DocNode& bubble = info.child("InfoBubble");
     bubble.anchorMin = bubble.anchorMax = {1, 0};
     bubble.pivot = {1, 1};
     bubble.position = {0, -16};
