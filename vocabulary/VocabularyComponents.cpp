@@ -6,6 +6,7 @@
 #include "vocabulary/glossary/AddWordsWordList.h"
 #include "vocabulary/glossary/GlossaryControls.h"
 #include "vocabulary/readalong/ReadAlong.h"
+#include "vocabulary/traps/SpellingTraps.h"
 #include "vocabulary/words/AddWords.h"
 #include "vocabulary/words/PlayOneWord.h"
 #include "vocabulary/words/WordControls.h"
@@ -39,4 +40,8 @@ void registerVocabularyComponents() {
     rt::registerComponent<FavouriteClick>("FavouriteClick");
     rt::registerComponent<LoadWordlistFromBookMenu>("LoadWordlistFromBookMenu");
     rt::registerComponent<GlossaryBack>("GlossaryBack");
+    rt::registerComponent<SpellingTrapsScript>("SpellingTrapsScript");
+    rt::registerComponent<SpellingTrapsContainer>("SpellingTrapsContainer");
+    rt::registerComponent<OnValueChange>("OnValueChange");
+    rt::registerComponent<InfoButtonSpelling>("InfoButtonSpelling");
 }

@@ -66,6 +66,7 @@ void AddWords::onStart() {
 
     if (wordsBtn) wordsBtn->onClick.add([this] { tabTapped(true); }, this);
     if (phrasesBtn) phrasesBtn->onClick.add([this] { tabTapped(false); }, this);
+    if (spellingTrapsBtn) spellingTrapsBtn->onClick.add([this] { ShowSpellingTraps(); }, this);
     loadLesson();
     if (!Words.empty())
         ShowWords();
@@ -236,6 +237,19 @@ void AddWords::scrollToTop() {
 
 void AddWords::SetSpellingTrapsBtnState() {
     setInteractable(spellingTrapsBtn, !SpellingTraps.empty());
+}
+
+void AddWords::ShowSpellingTraps() {
+    if (SpellingTraps.empty() || !spellingTrapsPanel) return;
+    stopPlayingRow();
+    playAllClicked = false;
+    m_paused = false;
+    EmptyPlayAllList();
+    if (examplePopUp) examplePopUp->setActive(false);
+    EnablePreviousClickedButton();
+    currentButtonClicked = spellingTrapsBtn;
+    setInteractable(spellingTrapsBtn, false);
+    spellingTrapsPanel->setActive(true);
 }
 
 void AddWords::ActivateCurrentListWords() {
