@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "tools/bookpack/UiKit.h"
+#include "tools/bookpack/Verbs.h"
 #include "tools/bookpack/VideoScenes.h"
 #include "tools/bookpack/Vocabulary.h"
 
@@ -70,6 +71,21 @@ std::vector<std::string> applicationTypes() {
         "FavouriteClick",
         "LoadWordlistFromBookMenu",
         "GlossaryBack",
+        "SpellingTrapsScript",
+        "SpellingTrapsContainer",
+        "OnValueChange",
+        "InfoButtonSpelling",
+        "Type",
+        "Verb",
+        "IrregularVerbsManager",
+        "PlayRow",
+        "PlaySoundClick",
+        "ToggleVisibleAll",
+        "ToggleVisible",
+        "ChooseLetterPanelIrregular",
+        "ChooseLetterButtonIrregular",
+        "IrregularButton",
+        "BackIrregular",
         "ChooseCategoryButton",
         "CheckPartState",
     };
@@ -161,10 +177,11 @@ BundlePlan bookMenuBundle(const Book& book) {
     DocNode& bar = canvas.child("TitleBar");
     bar.anchorMin = {0, 1}, bar.anchorMax = {1, 1}, bar.pivot = {0.5f, 1}, bar.size = {0, 150};
     Ui::image(bar, kTitleBar, {}, false);
-    Ui::text(bar.child("Title").stretch(70, 760, 0, 0), book.title, 60, kWhite, MiddleLeft, true, false);
-    Ui::text(bar.child("Subtitle").stretch(1000, 400, 0, 0),
+    // The subtitle goes under the title: the right end of the bar holds the verbs and glossary buttons.
+    Ui::text(bar.child("Title").stretch(70, 760, 4, 54), book.title, 60, kWhite, MiddleLeft, true, false);
+    Ui::text(bar.child("Subtitle").stretch(74, 760, 98, 8),
              "English words and phrases · Αγγλικές λέξεις και φράσεις", 28, withAlpha(kWhite, 0.88f),
-             MiddleRight, false, true);
+             MiddleLeft, false, false);
 
     // One panel holds every lesson button of the groups; a tab shows its own and hides the rest.
     DocNode& tabs = canvas.child("Tabs").anchored(0.5f, 1).at(0, -180).sized(1200, 120);
@@ -247,11 +264,19 @@ BundlePlan bookMenuBundle(const Book& book) {
     ui.labelledButton(glossary, 300, 100, kDownload, "Glossary · Λέξεις", 30);
     glossary.add("LoadWordlistFromBookMenu");
     glossary.add("SceneLoader", Json{{"sceneName", "Glossary"}, {"bundleName", "Assets/bookmenu"}});
+    // The verbs table, beside the glossary.
+    if (!book.verbs.empty()) {
+        DocNode& verbsBtn = bar.child("IrregularVerbs").anchored(1, 0.5f).at(-390, 0);
+        ui.labelledButton(verbsBtn, 300, 100, kDownload, "Verbs · Ρήματα", 30);
+        verbsBtn.add("IrregularButton", Json{{"backToAct", false}});
+        verbsBtn.add("SceneLoader", Json{{"sceneName", "IrregularVerbs"}, {"bundleName", "Assets/bookmenu"}});
+    }
 
     addVideoLibrary(plan, ui, book, canvas);
     Ui::inputDispatcher(doc);
     plan.scenes["BookMenu"] = doc.toJson();
     plan.scenes["Glossary"] = glossaryScreen(ui, book);
+    plan.scenes["IrregularVerbs"] = verbsScreen(ui);
     return plan;
 }
 
@@ -328,6 +353,7 @@ BundlePlan assetsBundle(const Book& book) {
             addClip(l->phraseKey(i));
     }
     plan.objects["AudioClipsContainer"] = container.toJson();
+    addVerbSounds(plan, book);
     return plan;
 }
 

@@ -143,7 +143,8 @@ void SpellingTrapsScript::build() {
                 navigationButtons.push_back(button);
             }
         }
-        rt::Node& n = rt::instantiate(*tmpl, &node());
+        // Before the panel's own children, so its info bubble is drawn over the exercises.
+        rt::Node& n = rt::instantiate(*tmpl, &node(), k - 1);
         n.setName("spellingTrap" + std::to_string(k));
         n.setActive(false);
         auto* ex = n.findInChildren<SpellingTrapsContainer>(rt::Inactive::Include);
