@@ -303,16 +303,19 @@ void SpellingTrapsScript::makeAnswerFields(SpellingTrapsContainer& ex) {
         text->color = initialColor;
         text->alignment = rt::TextAnchor::MiddleCenter;
         text->wrap = false;
-        // The field covers the two underscores: it starts where the text before them ends.
+        // The field covers the two underscores, measured where the word's layout put them (a left-aligned
+        // word starts at its rectangle's left edge).
+        float x0 = word.characterPosition(0).x;
+        float from = word.characterPosition(int(p)).x, to = word.characterPosition(int(p) + 2).x;
         rt::TextLayout blank = word.measure("__", 1e6f);
-        rt::TextLayout before = word.measure(encode(w.substr(0, p)), 1e6f);
         n.setAnchors(pivot, pivot);
         n.setPivot({0, 0.5f});
-        n.setSize({blank.preferredWidth, std::max(blank.preferredHeight, r.h)});
-        n.setAnchoredPosition({r.x + before.preferredWidth, r.y + r.h / 2});
+        n.setSize({std::max(to - from, blank.preferredWidth), std::max(blank.preferredHeight, r.h)});
+        n.setAnchoredPosition({r.x + (from - x0), r.y + r.h / 2});
         auto& field = n.add<rt::InputField>();
         field.textComponent = text;
         field.characterLimit = 1;
+        field.transition = rt::Selectable::Transition::None; // its colour tells right from wrong
         field.caretColor = initialColor;
         n.add<OnValueChange>();
         ex.answersList.push_back(&field);
