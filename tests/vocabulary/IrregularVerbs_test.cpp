@@ -5,11 +5,14 @@
 
 #include <fstream>
 
+#include "content/loader/AssetBundleLoader.h"
+#include "core/storage/Storage.h"
 #include "runtime/base/Log.h"
 #include "runtime/scene/Runtime.h"
 #include "runtime/scene/Scene.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/UiComponents.h"
+#include "settings/main/MainSettings.h"
 #include "tests/support/SceneHarness.h"
 #include "tests/support/TempDir.h"
 #include "vocabulary/VocabularyComponents.h"
@@ -272,6 +275,44 @@ TEST(IrregularVerbs, AnUnreadableFileShowsTheNoticeAndNoRows) {
     test::TempDir dir;
     Screen missing(dir, nullptr);
     EXPECT_EQ(missing.m->notice->text, "The verb list could not be read.");
+}
+
+TEST(IrregularButton, ShowsInAnActivityOnlyWhereVerbsAreUsedAndNotesWhereToReturn) {
+    rt::setLogToStderr(false);
+    registerVocabularyComponents();
+    struct Case {
+        std::string bundle, scene;
+        bool backToAct, shown;
+    } cases[] = {
+        {"Lesson28/Assets/lesson", "Act5", true, true},  {"Lesson28/Assets/lesson", "Act7", true, false},
+        {"Lesson36/Assets/lesson", "Act3", true, true},  {"Lesson12/Assets/lesson", "Act4", true, false},
+        {"Lesson12/Assets/lesson", "Act4", false, true}, // the book menu's button always shows
+    };
+    for (auto& c : cases) {
+        test::TempDir dir;
+        Storage::setDatabasePath(dir / "preferences.sqlite");
+        test::SceneHarness h;
+        auto managers = std::make_unique<rt::Node>("Managers");
+        auto& settings = managers->add<MainSettings>();
+        auto& loader = managers->add<AssetBundleLoader>();
+        h.root().adoptRoot(std::move(managers));
+        loader.LessonBundlePath = c.bundle;
+        loader.activeScene = c.scene;
+        rt::Scene& scene = h.addScene("Act");
+        rt::Node& b = scene.addRoot("Verbs");
+        b.add<rt::Button>();
+        b.add<IrregularButton>().backToAct = c.backToAct;
+        h.runtime.frame();
+        h.runtime.frame();
+        EXPECT_EQ(b.activeSelf(), c.shown) << c.bundle << " " << c.scene;
+        if (c.shown) {
+            b.get<rt::Button>()->click();
+            EXPECT_EQ(settings.backToAct, c.backToAct);
+            EXPECT_EQ(settings.prevBundlePath, c.bundle);
+            EXPECT_EQ(settings.prevScene, c.scene);
+        }
+        h.runtime.shutdown();
+    }
 }
 
 } // namespace
