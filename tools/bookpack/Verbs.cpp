@@ -172,9 +172,9 @@ Json verbsScreen(Ui& ui) {
     DocNode& dark = rowTemplate("VerbRowDark", kRowDark);
 
     // The letter filter, over the table.
-    DocNode& letters = canvas.child("LetterPanel").anchored(1, 1).at(-140, -290).sized(1000, 560);
+    DocNode& letters = canvas.child("LetterPanel").anchored(1, 1).at(-140, -290).sized(1000, 610);
     letters.active = false;
-    Ui::image(letters, withAlpha(kWhite, 0.98f), ui.rounded(1000, 560, 30), true);
+    Ui::image(letters, withAlpha(kWhite, 0.98f), ui.rounded(1000, 610, 30), true);
     letters.add("GridLayoutGroup",
                 Json{{"childAlignment", int(UpperLeft)},
                      {"cellSize", vec2Json({180, 80})},
