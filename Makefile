@@ -33,8 +33,9 @@ CHECKED_FLAGS = -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEB
 SANITIZER_OPTIONS = ASAN_OPTIONS=detect_stack_use_after_return=1:strict_init_order=1:detect_leaks=1 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitize/lsan.supp
 # The folders whose code runs on threads of its own, and those that drive it from the frame loop or
-# from sync (bundle openings, picture decoders and unpacks beside the main thread).
-TSAN_FOLDERS ?= archive bundle render download net boot menu sync
+# from sync and updates (bundle openings, picture decoders and unpacks beside the main thread), and
+# the video decoder with its own worker.
+TSAN_FOLDERS ?= archive bundle render download net boot menu sync update media video
 TSAN_TESTS = ^($(subst $(eval) ,|,$(strip $(TSAN_FOLDERS))))\.
 
 # ASan, UBSan and LeakSanitizer over the whole suite.

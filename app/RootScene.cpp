@@ -1,8 +1,11 @@
 #include "app/RootScene.h"
 
+#include "activities/decorations/Decorations.h"
+#include "activities/dragdrop/DragDrop.h"
 #include "activities/match/Match.h"
 #include "activities/mchoice/MChoice.h"
 #include "activities/unscramble/Unscramble.h"
+#include "activities/wheel/MatchWheel.h"
 #include "activities/wordsearch/WordSearch.h"
 #include "content/boot/BootDownloader.h"
 #include "content/download/DownloadFileManager.h"
@@ -15,6 +18,7 @@
 #include "core/helpers/PrefabContainer.h"
 #include "core/popups/PopupManager.h"
 #include "core/popups/PopupTemplates.h"
+#include "games/quiz/QuizGame.h"
 #include "lessons/navigation/Navigation.h"
 #include "lessons/results/Results.h"
 #include "lessons/setup/SetupComponents.h"
@@ -54,8 +58,12 @@ void registerAllComponents() {
     registerMChoiceComponents();
     registerUnscrambleComponents();
     registerWordSearchComponents();
+    registerWheelComponents();
+    registerDecorationComponents();
+    registerDragDropComponents();
     registerVocabularyComponents();
     registerVideoScreenComponents();
+    registerQuizComponents();
     rt::registerComponent<PrefabContainer>("PrefabContainer");
     rt::registerComponent<AssetBundleLoader>("AssetBundleLoader");
 }

@@ -464,7 +464,7 @@ Result<UnpackStats> unpackZip(const fs::path& archive, const fs::path& destDir, 
     {
         std::unique_lock lock(shared.mutex);
         auto report = [&] {
-            if (!progress) return;
+            if (!progress || shared.cancelled) return; // a caller that said stop is not asked again
             lock.unlock();
             bool goOn = progress(shared.written.load(), plan->claimedBytes);
             lock.lock();
@@ -473,9 +473,13 @@ Result<UnpackStats> unpackZip(const fs::path& archive, const fs::path& destDir, 
                 shared.stop = true;
             }
         };
-        while (shared.running > 0) {
-            shared.finished.wait_for(lock, std::chrono::milliseconds(20));
+        // Whether every worker had ended is read before the report, so the closing report counts every
+        // byte written, however fast the workers were.
+        for (;;) {
+            const bool ended = shared.running == 0;
             report();
+            if (ended) break;
+            shared.finished.wait_for(lock, std::chrono::milliseconds(20));
         }
     }
     for (auto& worker : workers)

@@ -19,14 +19,22 @@ fs::path sampleBookDir() {
 }
 
 const fs::path& packedSampleBook() {
+    // The build packs the sample book from the same sources before the tests run (with the real voices and
+    // videos when espeak-ng and ffmpeg are there); packing it again in every test process costs a dozen
+    // seconds each. Tests only read it: those that change a book work on a copy.
+    static const fs::path built = TETRADIO_BOOK_OUT;
     static std::unique_ptr<TempDir> dir;
     static fs::path out;
-    if (!dir) {
-        dir = std::make_unique<TempDir>();
-        out = dir->path() / "out";
-        // The real voices when espeak-ng is installed, as the build uses them.
-        PackRun run = runPacker(sampleBookDir(), out, "");
-        if (run.status != 0) ADD_FAILURE() << "packing the sample book failed:\n" << run.log;
+    if (out.empty()) {
+        std::error_code ec;
+        if (fs::is_regular_file(built / "book.json", ec)) {
+            out = built;
+        } else {
+            dir = std::make_unique<TempDir>();
+            out = dir->path() / "out";
+            PackRun run = runPacker(sampleBookDir(), out, "");
+            if (run.status != 0) ADD_FAILURE() << "packing the sample book failed:\n" << run.log;
+        }
     }
     return out;
 }

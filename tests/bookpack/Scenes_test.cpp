@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime/anim/Animator.h"
 #include "runtime/audio/AudioSource.h"
 #include "runtime/base/Log.h"
 #include "runtime/bundle/Bundle.h"
@@ -33,6 +34,7 @@ void registerRuntimeTypes() {
     rt::registerUiComponents();
     rt::registerInputComponents();
     rt::registerAudioComponents();
+    rt::registerAnimComponents();
 }
 
 rt::BundlePtr openBundle(const std::string& path) {

@@ -150,10 +150,11 @@ private:
     int m_status = 0;
 };
 
-/// A build folder whose book-out is the packed sample book.
+/// A build folder whose book-out is a copy of the packed sample book: the script writes its
+/// configuration and the reports there, and tests run side by side.
 fs::path buildFolder(const test::TempDir& dir) {
     fs::create_directories(dir / "build");
-    fs::create_symlink(test::packedSampleBook(), dir / "build/book-out");
+    fs::copy(test::packedSampleBook(), dir / "build/book-out", fs::copy_options::recursive);
     return dir / "build";
 }
 
@@ -188,7 +189,7 @@ TEST(ServeBook, ServesTheBookWithLookupRangesAndItsOwnConfiguration) {
     EXPECT_TRUE(info.body.starts_with("1.0\n" + base + "Android/sample/Assets.zip\n")) << info.body;
     EXPECT_EQ(info.body.find("content.invalid"), std::string::npos) << "every address is this server's";
 
-    auto config = loadBookConfig(test::packedSampleBook() / "book-server.json");
+    auto config = loadBookConfig(build / "book-out" / "book-server.json");
     ASSERT_TRUE(config) << config.error();
     EXPECT_FALSE(config->EMBEDDED_ASSETS);
     EXPECT_EQ(config->URLConnect, base + "lookup");
@@ -233,10 +234,10 @@ TEST(ServeBook, KeepsEachScoreReportAsAReadableFileAndPointsTheBookThere) {
     ServeBook serve({"--port", std::to_string(port), build.string()}, dir / "output.txt");
     ASSERT_TRUE(serve.waitUntilServing()) << serve.output();
     const std::string base = "http://127.0.0.1:" + std::to_string(port) + "/";
-    auto config = loadBookConfig(test::packedSampleBook() / "book-server.json");
+    auto config = loadBookConfig(build / "book-out" / "book-server.json");
     ASSERT_TRUE(config) << config.error();
     EXPECT_EQ(config->EMAIL_URL, base + "report");
-    const fs::path reports = test::packedSampleBook() / "reports";
+    const fs::path reports = build / "book-out" / "reports";
     EXPECT_NE(serve.output().find("score reports posted to " + base + "report are kept in " +
                                   (build / "book-out" / "reports").string()),
               std::string::npos)
@@ -281,8 +282,7 @@ TEST(ServeBook, KeepsEachScoreReportAsAReadableFileAndPointsTheBookThere) {
 
 TEST(ServeBook, ServesARebuiltBooksUpdateInformationAnewWhileRunning) {
     test::TempDir dir;
-    fs::create_directories(dir / "build");
-    fs::copy(test::packedSampleBook(), dir / "build/book-out", fs::copy_options::recursive);
+    buildFolder(dir);
     int port = test::freeLoopbackPort();
     ServeBook serve({"--port", std::to_string(port), (dir / "build").string()}, dir / "output.txt");
     ASSERT_TRUE(serve.waitUntilServing()) << serve.output();

@@ -11,11 +11,17 @@ ActivityKind mchoiceTextActivity();
 ActivityKind wordsearchActivity();
 ActivityKind unscrambleActivity();
 ActivityKind unscrambleClickActivity();
+ActivityKind wheelActivity();
+ActivityKind dragdropActivity();
+ActivityKind categoryActivity();
+ActivityKind soccerActivity();
+ActivityKind fishingActivity();
 
 const std::vector<ActivityKind>& activityKinds() {
     static const std::vector<ActivityKind> kinds = {
-        matchActivity(),      mchoiceActivity(),    mchoiceTextActivity(),
-        wordsearchActivity(), unscrambleActivity(), unscrambleClickActivity(),
+        matchActivity(),      mchoiceActivity(),         mchoiceTextActivity(), wordsearchActivity(),
+        unscrambleActivity(), unscrambleClickActivity(), wheelActivity(),       dragdropActivity(),
+        categoryActivity(),   soccerActivity(),          fishingActivity(),
     };
     return kinds;
 }

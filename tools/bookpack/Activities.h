@@ -34,8 +34,9 @@ struct ActivitySource {
     std::vector<std::pair<std::string, std::string>> options; // in file order
     std::vector<int> optionLines;                             // the line of each option
     std::vector<Item> items;
-    int line = 0;  // of the "activity:" line
-    int total = 0; // highest score, as the kind's check worked it out
+    std::vector<std::string> decorations; // moving decorations of the page ("leaves", "sun"...)
+    int line = 0;                         // of the "activity:" line
+    int total = 0;                        // highest score, as the kind's check worked it out
 
     /// The value of an option, or `fallback` when it is not given.
     std::string option(const std::string& key, const std::string& fallback = {}) const;
@@ -70,6 +71,8 @@ struct ActivityKind {
     std::function<int(const Lesson&, const ActivitySource&, const ActivityReport&)> check;
     /// Lays out the board and the engine's components.
     std::function<void(ActivityScene&)> build;
+    /// The scene loads the check and restart strip beside it (the games bring their own controls).
+    bool checkStrip = true;
 };
 
 /// Every kind the packer knows, in a fixed order.

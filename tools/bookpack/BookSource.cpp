@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "runtime/base/Utf8.h"
+#include "tools/bookpack/Decorations.h"
 
 namespace fs = std::filesystem;
 
@@ -346,6 +347,7 @@ void checkActivities(Lesson& lesson, Reporter& report) {
     std::erase_if(lesson.activities, [](const ActivitySource& a) { return a.line < 0; });
     for (auto& a : lesson.activities) {
         ActivityReport r = [&](int line, const std::string& message) { report(lesson.file, line, message); };
+        takeDecorations(a, r);
         a.total = findActivityKind(a.kind)->check(lesson, a, r);
     }
 }

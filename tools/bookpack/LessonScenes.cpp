@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tools/bookpack/Decorations.h"
 #include "tools/bookpack/Scenes.h"
 #include "tools/bookpack/UiKit.h"
 #include "tools/bookpack/VideoScenes.h"
@@ -246,6 +247,8 @@ Json activityScene(const Book& book, BundlePlan& plan, Ui& ui, const Lesson& l, 
     std::string sceneName = Lesson::sceneName(index);
     SceneDoc doc(sceneName);
     DocNode& canvas = screen(doc, l);
+    // Decorations lie behind the bar and the board.
+    DocNode* decorations = a.decorations.empty() ? nullptr : &canvas.child("Decorations").stretch();
     // The bar reads "Lesson title" in its top line (TitleBar fills it in) and the instruction below.
     auto bar = titleBar(ui, l, canvas, "‹ Menu", "ToMenu", Json{{"clickSound", "sounds/fx_click.wav"}},
                         a.title, a.greekTitle);
@@ -266,9 +269,12 @@ Json activityScene(const Book& book, BundlePlan& plan, Ui& ui, const Lesson& l, 
     plan.effects.push_back("fx_click");
 
     DocNode& board = canvas.child("Board").stretch(60, 60, 190, 190);
-    doc.root("Context").add("SceneData", Json{{"template", "Templates"}, {"enableSave", true}});
+    const ActivityKind* kind = findActivityKind(a.kind);
+    doc.root("Context").add("SceneData",
+                            Json{{"template", kind->checkStrip ? "Templates" : ""}, {"enableSave", true}});
     ActivityScene scene{book, l, a, sceneName, plan, ui, doc, canvas, board};
-    findActivityKind(a.kind)->build(scene);
+    kind->build(scene);
+    if (decorations) addDecorations(scene, *decorations);
     Ui::inputDispatcher(doc);
     return doc.toJson();
 }

@@ -246,6 +246,10 @@ rt::Result<void> writeBundle(const BundlePlan& plan, const Staging& st) {
         if (auto ok = w.addObject(name, node); !ok) return ok;
     for (auto& [path, s] : plan.sprites)
         if (auto ok = w.addAssetFile(path, st.sprite(path)); !ok) return ok;
+    for (auto& [path, doc] : plan.documents) {
+        std::string text = doc.dump();
+        if (auto ok = w.addAsset(path, std::vector<std::uint8_t>(text.begin(), text.end())); !ok) return ok;
+    }
     for (auto& id : plan.lessonCovers)
         if (auto ok = w.addAssetFile("pictures/" + id + ".png", st.picture(id)); !ok) return ok;
     for (auto& key : plan.wordPictures)

@@ -89,6 +89,7 @@ Json DocNode::toJson() const {
     if (!active) j["active"] = false;
     if (position.x != 0 || position.y != 0) j["position"] = floats({position.x, position.y, 0});
     if (scale != rt::Vec3::one()) j["scale"] = floats({scale.x, scale.y, scale.z});
+    if (rotation != rt::Vec3{}) j["rotation"] = floats({rotation.x, rotation.y, rotation.z});
     if (anchorMin != rt::Vec2{0.5f, 0.5f}) j["anchorMin"] = floats({anchorMin.x, anchorMin.y});
     if (anchorMax != rt::Vec2{0.5f, 0.5f}) j["anchorMax"] = floats({anchorMax.x, anchorMax.y});
     if (pivot != rt::Vec2{0.5f, 0.5f}) j["pivot"] = floats({pivot.x, pivot.y});

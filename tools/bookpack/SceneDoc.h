@@ -38,6 +38,7 @@ public:
     rt::Vec2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f}, pivot{0.5f, 0.5f};
     rt::Vec2 size;
     rt::Vec3 scale{1, 1, 1};
+    rt::Vec3 rotation{}; // Euler angles in degrees
 
     DocNode& child(const std::string& childName);
     /// Adds a component and returns its id.
@@ -52,6 +53,7 @@ public:
     // Placement helpers (the rectangle model of the runtime).
     DocNode& at(float x, float y) { return position = {x, y}, *this; }
     DocNode& sized(float w, float h) { return size = {w, h}, *this; }
+    DocNode& turned(float degrees) { return rotation = {0, 0, degrees}, *this; }
     /// Stretches over the parent, less the given margins.
     DocNode& stretch(float left = 0, float right = 0, float top = 0, float bottom = 0);
     /// Anchored at a point of the parent (0..1 each way) with the pivot at the same point.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tools/bookpack/Decorations.h"
 #include "tools/bookpack/UiKit.h"
 #include "tools/bookpack/Verbs.h"
 #include "tools/bookpack/VideoScenes.h"
@@ -92,6 +93,7 @@ std::vector<std::string> applicationTypes() {
     for (auto& kind : activityKinds())
         types.insert(types.end(), kind.componentTypes.begin(), kind.componentTypes.end());
     types.insert(types.end(), std::begin(kVideoTypes), std::end(kVideoTypes));
+    types.insert(types.end(), decorationComponentTypes().begin(), decorationComponentTypes().end());
     return types;
 }
 } // namespace

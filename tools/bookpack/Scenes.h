@@ -37,6 +37,7 @@ struct BundlePlan {
     std::map<std::string, Json> scenes;
     std::map<std::string, Json> objects;
     std::map<std::string, UiSprite> sprites; // asset path -> shape
+    std::map<std::string, Json> documents;   // asset path -> JSON asset (animator controllers)
     std::vector<std::string> wordPictures;   // entry keys: "pictures/<key>.png"
     std::vector<std::string> lessonCovers;   // lesson ids: "pictures/<id>.png"
     std::vector<std::string> recordings;     // entry keys: "audio/<key>.wav"

@@ -4,15 +4,25 @@
 //   item: cat | dog | fish        one question a page: the picture of the first word (a word of the
 //                                 lesson, the right answer) and the words to choose from (2 to 4)
 //
+//   option: layout = three        (mchoice) three words a question, in a row under the picture
+//
 //   activity: mchoice-text | Choose the right word | Διάλεξε τη σωστή λέξη
 //   item: The ___ says moo. | cow | duck | cat
 //                                 every question on screen at once: the question, then its right answer,
 //                                 then the wrong ones (2 to 4 answers in all)
 //
+//   option: texts = L3-questions.txt   (mchoice-text) the questions from a text file beside the lesson
+//   option: questions = 3              file instead of items: questions split at "&", each split at "#"
+//   option: answers = 2                into the question and its answers (2, the default, or 3), the
+//                                      right answer first. Line breaks in a question are kept.
+//
 // The answers are laid out in the order given; the engines shuffle their places when the activity opens.
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "tools/bookpack/Activities.h"
 #include "tools/bookpack/BookSource.h"
@@ -29,9 +39,102 @@ constexpr size_t kMaxTextRows = 4; // questions that fit the board at a readable
 const Color kRight = Color::bytes(38, 132, 89);
 const Color kWrongInk = Color::bytes(200, 65, 55);
 
-void reportUnknownOptions(const ActivitySource& a, const ActivityReport& report) {
+void reportUnknownOptions(const ActivitySource& a, const ActivityReport& report,
+                          std::initializer_list<const char*> known = {}) {
     for (auto& [key, value] : a.options)
-        report(a.optionLine(key), "unknown option \"" + key + "\"");
+        if (std::none_of(known.begin(), known.end(), [&](const char* k) { return key == k; }))
+            report(a.optionLine(key), "unknown option \"" + key + "\"");
+}
+
+// ---- questions from a text file ----
+
+std::vector<std::string> splitAt(const std::string& s, char separator) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (size_t at; (at = s.find(separator, start)) != std::string::npos; start = at + 1)
+        out.push_back(s.substr(start, at - start));
+    out.push_back(s.substr(start));
+    return out;
+}
+
+std::string trimmed(const std::string& s) {
+    const char* space = " \t\r\n";
+    size_t b = s.find_first_not_of(space), e = s.find_last_not_of(space);
+    return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+}
+
+int countOf(const std::string& value) {
+    int n = 0;
+    for (char c : value) {
+        if (c < '0' || c > '9' || n > 100) return -1;
+        n = n * 10 + (c - '0');
+    }
+    return value.empty() ? -1 : n;
+}
+
+/// The questions of a block: its items, or those of its text file. The file's parts (split at "&")
+/// must be as many as the block's questions, and each part (split at "#") one text more than its
+/// answers; a question keeps its line breaks, an answer loses them.
+std::vector<ActivitySource::Item> textQuestions(const Lesson& l, const ActivitySource& a,
+                                                const ActivityReport* report) {
+    const std::string file = a.option("texts");
+    if (file.empty()) return a.items;
+    auto fail = [&](int line, const std::string& message) {
+        if (report) (*report)(line, message);
+    };
+    const int questions = countOf(a.option("questions")), answers = countOf(a.option("answers", "2"));
+    if (questions < 1) {
+        fail(a.option("questions").empty() ? a.optionLine("texts") : a.optionLine("questions"),
+             "with texts = FILE, \"questions = N\" gives the number of questions");
+        return {};
+    }
+    if (answers != 2 && answers != 3) {
+        fail(a.optionLine("answers"), "answers is 2 or 3, not \"" + a.option("answers") + "\"");
+        return {};
+    }
+    if (!a.items.empty()) fail(a.items.front().line, "the questions come from " + file + ": no items");
+    const std::filesystem::path path = std::filesystem::path(l.file).parent_path() / file;
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    if (in) text << in.rdbuf();
+    if (!in || in.bad()) {
+        fail(a.optionLine("texts"), "cannot read the texts file \"" + file + "\"");
+        return {};
+    }
+    const std::vector<std::string> parts = splitAt(text.str(), '&');
+    if (int(parts.size()) != questions) {
+        fail(a.optionLine("texts"), file + ": Incorrect number of Activity Objects, " +
+                                        std::to_string(questions) + ". They should be " +
+                                        std::to_string(parts.size()) + ".");
+        return {};
+    }
+    std::vector<ActivitySource::Item> out;
+    int fileLine = 1; // where the part starts in the file, for the messages
+    for (const std::string& part : parts) {
+        std::vector<std::string> texts = splitAt(part, '#');
+        const int children = answers + 1;
+        const size_t lead = std::min(part.size(), part.find_first_not_of(" \t\r\n"));
+        const int startLine = fileLine + int(std::count(part.begin(), part.begin() + long(lead), '\n'));
+        fileLine += int(std::count(part.begin(), part.end(), '\n'));
+        if (int(texts.size()) != children) {
+            fail(a.optionLine("texts"), file + ":" + std::to_string(startLine) +
+                                            ": Incorrect number of children, " + std::to_string(children) +
+                                            ", or texts, " + std::to_string(texts.size()) + ".");
+            continue;
+        }
+        ActivitySource::Item item;
+        item.line = a.optionLine("texts");
+        std::string question = trimmed(texts[0]);
+        question.erase(std::remove(question.begin(), question.end(), '\r'), question.end());
+        item.fields.push_back(question);
+        for (size_t i = 1; i < texts.size(); ++i) {
+            std::string answer = texts[i];
+            std::erase_if(answer, [](char c) { return c == '\n' || c == '\r'; });
+            item.fields.push_back(trimmed(answer));
+        }
+        out.push_back(std::move(item));
+    }
+    return out;
 }
 
 /// Every answer given and none twice; `from` is the index of the first answer among the fields.
@@ -54,10 +157,17 @@ void checkCount(const ActivitySource& a, size_t most, const std::string& what, c
 }
 
 int checkPictures(const Lesson& l, const ActivitySource& a, const ActivityReport& report) {
-    reportUnknownOptions(a, report);
+    reportUnknownOptions(a, report, {"layout"});
+    const std::string layout = a.option("layout", "column");
+    if (layout != "column" && layout != "three")
+        report(a.optionLine("layout"), "layout is column or three, not \"" + layout + "\"");
     std::vector<std::string> pictured;
     for (auto& item : a.items) {
         const size_t n = item.fields.size();
+        if (layout == "three" && n != 3) {
+            report(item.line, "the three-answer layout takes 3 words a question, not " + std::to_string(n));
+            continue;
+        }
         if (n < kMinAnswers || n > kMaxAnswers) {
             report(item.line, "a question is \"right word | wrong word\" with 2 to 4 words in all");
             continue;
@@ -85,9 +195,15 @@ int checkPictures(const Lesson& l, const ActivitySource& a, const ActivityReport
     return int(a.items.size());
 }
 
-int checkTexts(const Lesson&, const ActivitySource& a, const ActivityReport& report) {
-    reportUnknownOptions(a, report);
-    for (auto& item : a.items) {
+int checkTexts(const Lesson& l, const ActivitySource& a, const ActivityReport& report) {
+    reportUnknownOptions(a, report, {"texts", "questions", "answers"});
+    if (a.option("texts").empty())
+        for (const char* key : {"questions", "answers"})
+            if (!a.option(key).empty())
+                report(a.optionLine(key), std::string(key) + " goes with texts = FILE");
+    const std::vector<ActivitySource::Item> items = textQuestions(l, a, &report);
+    if (!a.option("texts").empty() && items.empty()) return std::max(1, countOf(a.option("questions")));
+    for (auto& item : items) {
         const size_t n = item.fields.size();
         if (n < kMinAnswers + 1 || n > kMaxAnswers + 1) {
             report(item.line, "a question is \"question | right answer | wrong answer\" with 2 to 4 answers");
@@ -96,11 +212,28 @@ int checkTexts(const Lesson&, const ActivitySource& a, const ActivityReport& rep
         if (item.fields[0].empty()) report(item.line, "the question is empty");
         checkAnswers(item, 1, report);
     }
-    checkCount(a, kMaxTextRows, "text choice", report);
-    return int(a.items.size());
+    if (a.option("texts").empty())
+        checkCount(a, kMaxTextRows, "text choice", report);
+    else if (items.size() > kMaxTextRows)
+        report(a.optionLine("texts"), "a text choice activity has 1 to " + std::to_string(kMaxTextRows) +
+                                          " questions, not " + std::to_string(items.size()));
+    return int(items.size());
 }
 
 // ---- picture questions, one a page ----
+
+/// The three-answer layout: the children named "Answer", "Answer (1)" and "Answer (2)" side by side at
+/// one size, their heights kept; a missing one is skipped.
+void setThreeAnswers(DocNode& page) {
+    const char* names[] = {"Answer", "Answer (1)", "Answer (2)"};
+    const float xs[] = {-374.5f, 0, 374.5f};
+    for (auto& child : page.children())
+        for (int i = 0; i < 3; ++i)
+            if (child->name == names[i]) {
+                child->size = {353, 108};
+                child->position.x = xs[i];
+            }
+}
 
 void buildPictures(ActivityScene& s) {
     const Lesson& l = s.lesson;
@@ -111,9 +244,12 @@ void buildPictures(ActivityScene& s) {
     const Color clearTile = tintOf(l.colour, 0.8f), chosenTile = kPager;
     s.plan.effects.push_back("fx_click");
 
+    const bool three = s.source.option("layout", "column") == "three";
+    const std::string threeSprite = three ? s.ui.rounded(353, 108, 30) : std::string();
     Json pages = Json::array();
     for (size_t q = 0; q < s.source.items.size(); ++q) {
         const auto& fields = s.source.items[q].fields;
+        if (three && fields.size() != 3) continue; // the check reported it
         int word = l.wordIndex(fields[0]);
         if (word < 0) continue; // the check reported it
         std::string key = l.wordKey(size_t(word));
@@ -122,10 +258,30 @@ void buildPictures(ActivityScene& s) {
         // The pager puts every page at the board's centre and shows one at a time.
         DocNode& page = s.board.child("Question" + std::to_string(q + 1)).sized(pageW, pageH);
         page.add("McPanel");
-        DocNode& question = page.child("Question").at(-420, 0).sized(cardSide, cardSide);
-        Ui::image(question, kWhite, card, false);
-        Ui::image(question.child("Picture").sized(cardSide - 60, cardSide - 60), kWhite,
-                  "pictures/" + key + ".png", false);
+        const float side = three ? 420 : cardSide;
+        DocNode& question = page.child("Question").at(three ? 0 : -420, three ? 120 : 0).sized(side, side);
+        Ui::image(question, kWhite, three ? s.ui.rounded(int(side), int(side), 40) : card, false);
+        Ui::image(question.child("Picture").sized(side - 60, side - 60), kWhite, "pictures/" + key + ".png",
+                  false);
+
+        if (three) { // the picture above, its three words in a row below
+            for (size_t a = 0; a < 3; ++a) {
+                DocNode& tile =
+                    page.child(a == 0 ? "Answer" : "Answer (" + std::to_string(a) + ")").at(0, -250);
+                Ui::image(tile, clearTile, threeSprite);
+                Ui::text(tile.child("Label").stretch(16, 16, 0, 0), fields[a], 40, kInk, MiddleCenter, true,
+                         false);
+                tile.add("Answer", Json{{"IsTrue", a == 0},
+                                        {"selectedColor", colourJson(chosenTile)},
+                                        {"selectedTextColor", colourJson(kWhite)},
+                                        {"clearSelectedColor", colourJson(clearTile)},
+                                        {"clearSelectedTextColor", colourJson(kInk)},
+                                        {"clickSound", "sounds/fx_click.wav"}});
+            }
+            setThreeAnswers(page);
+            pages.push_back(page.id);
+            continue;
+        }
 
         const float columnH = float(fields.size()) * tileH + float(fields.size() - 1) * gap;
         for (size_t a = 0; a < fields.size(); ++a) {
@@ -153,7 +309,7 @@ void buildPictures(ActivityScene& s) {
 
 void buildTexts(ActivityScene& s) {
     const Lesson& l = s.lesson;
-    const auto& items = s.source.items;
+    const std::vector<ActivitySource::Item> items = textQuestions(l, s.source, nullptr);
     if (items.empty()) return; // the check reported it
     const float boardW = 1800, boardH = 700, questionW = 640, answersW = 1100, rowGap = 24, answerGap = 20;
     const float rowH =

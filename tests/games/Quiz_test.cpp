@@ -1,0 +1,694 @@
+// The quiz engine on a headless soccer scene built here: question, answers, controls, the final panel
+// with its row template, the kick scene with its animator, and a SceneData whose record goes to a real
+// SQLite file. Shots end through the kick animation's end event on the virtual clock.
+
+#include <gtest/gtest.h>
+
+#include "core/storage/Storage.h"
+#include "core/storage/StorageRecords.h"
+#include "games/quiz/Fishing.h"
+#include "games/quiz/QuizGame.h"
+#include "games/quiz/Soccer.h"
+#include "lessons/setup/SceneData.h"
+#include "runtime/anim/Animator.h"
+#include "runtime/base/Log.h"
+#include "runtime/base/Random.h"
+#include "runtime/scene/Runtime.h"
+#include "runtime/scene/Scene.h"
+#include "runtime/ui/Button.h"
+#include "runtime/ui/Dropdown.h"
+#include "runtime/ui/Image.h"
+#include "runtime/ui/Text.h"
+#include "runtime/ui/UiComponents.h"
+#include "tests/support/SceneHarness.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+const rt::Color kLabel = rt::Color::bytes(10, 20, 30);
+const rt::Color kPicked = rt::Color::bytes(255, 100, 0);
+
+std::string kickController() {
+    std::string states, clips;
+    auto add = [&](const std::string& name, bool endEvent) {
+        if (!states.empty()) states += ",", clips += ",";
+        states += R"({"name":")" + name + R"(","clip":")" + name + R"("})";
+        clips += R"({"name":")" + name + R"(","length":0.5,"tracks":[],"events":[)" +
+                 (endEvent ? R"({"time":0.5,"method":"EndAnimation"})" : "") + "]}";
+    };
+    add("Manage_Animation", false);
+    for (int i = 1; i <= 5; ++i) {
+        add("Goal_0" + std::to_string(i), true);
+        add("Lose_0" + std::to_string(i), true);
+    }
+    return R"({"parameters":[],"defaultState":"Manage_Animation","states":[)" + states +
+           R"(],"transitions":[],"clips":[)" + clips + "]}";
+}
+
+/// A controller of `states`, each 0.5 s long and calling `method` at its end (none for "").
+std::string controllerOf(const std::vector<std::pair<std::string, std::string>>& states) {
+    std::string st, clips;
+    for (auto& [name, method] : states) {
+        if (!st.empty()) st += ",", clips += ",";
+        st += R"({"name":")" + name + R"(","clip":")" + name + R"("})";
+        clips += R"({"name":")" + name + R"(","length":0.5,"tracks":[],"events":[)" +
+                 (method.empty() ? "" : R"({"time":0.5,"method":")" + method + R"("})") + "]}";
+    }
+    return R"({"parameters":[],"states":[)" + st + R"(],"transitions":[],"clips":[)" + clips + "]}";
+}
+
+rt::Animator& animated(rt::Node& n, const std::string& controller) {
+    auto& a = n.add<rt::Animator>();
+    a.setController(rt::AnimatorController::parse(controller, n.name()).value());
+    return a;
+}
+
+struct Source {
+    std::vector<std::string> questions, answers;
+};
+
+/// One soccer game scene; `record` is the entry's ActivityData (shared across visits, as the lesson's).
+class QuizWorld {
+public:
+    enum class Game { Soccer, Fishing };
+    QuizWorld(const Source& src, std::shared_ptr<ActivityData> record, bool enableSave = true,
+              bool withData = true, Game kind = Game::Soccer) {
+        rt::setLogToStderr(false);
+        rt::registerUiComponents();
+        rt::registerAnimComponents();
+        registerQuizComponents();
+        auto scene = std::make_unique<rt::Scene>("Act1");
+        rt::Node& board = scene->addRoot("Board");
+        sd = &board.addChild("Context").add<SceneData>();
+        sd->templateName.clear();
+        sd->enableSave = enableSave;
+        if (withData) {
+            auto& data = board.add<MultipleChoiceData>();
+            data.questions = src.questions;
+            data.answers = src.answers;
+        }
+        if (kind == Game::Soccer)
+            game = &board.add<SoccerGameSceneScript>();
+        else
+            game = fish = &board.add<FishGameSceneScript>();
+        rt::Node& start = board.addChild("StartScene");
+        start.setActive(false);
+        game->startScene = &start;
+        rt::Node& play = start.addChild("Play");
+        play.add<rt::Button>();
+        playState = &play.add<SetGamePlayState>();
+        rt::Node& scene_ = board.addChild("GameScene");
+        game->gameScene = &scene_;
+
+        rt::Node& qp = scene_.addChild("QuestionPanel");
+        game->QuestionPanel = &qp;
+        rt::Node& qt = qp.addChild("QuestionText");
+        qt.setPivot({0, 1});
+        qt.setSize({600, 120});
+        game->QuestionText = &qt.add<rt::Text>();
+        game->Number = &qp.addChild("Number").add<rt::Text>();
+        rt::Node& ap = scene_.addChild("AnswersPanel");
+        game->AnswersPanel = &ap;
+        for (int i = 0; i < 3; ++i) {
+            rt::Node& b = ap.addChild("Answer" + std::to_string(i + 1));
+            b.setSize({200, 60});
+            game->Answers.emplace_back(&b.add<rt::Button>());
+            b.addChild("Label").add<rt::Text>().color = kLabel;
+            b.add<QuizAnswerClick>();
+        }
+        rt::Node& cp = scene_.addChild("ControlPanel");
+        game->ControlPanel = &cp;
+        auto button = [&](rt::Node& parent, const char* name) {
+            rt::Node& n = parent.addChild(name);
+            n.addChild("Label").add<rt::Text>();
+            return &n.add<rt::Button>();
+        };
+        game->shotButton = button(cp, "Shot");
+        game->continueButton = button(cp, "Continue");
+        game->skipAnswer = button(cp, "Skip");
+        game->goToResults = button(cp, "Results");
+        game->scoreText = &cp.addChild("Score").add<rt::Text>();
+
+        rt::Node& fp = board.addChild("FinalPanel");
+        fp.setActive(false);
+        game->FinalPanel = &fp;
+        rt::Node& rows = fp.addChild("Rows");
+        rt::Node& row = rows.addChild("RowTemplate");
+        row.setActive(false);
+        auto& c = row.add<QuestionContainer>();
+        c.number = &row.addChild("Number").add<rt::Text>();
+        rt::Node& sentence = row.addChild("Sentence");
+        sentence.setPivot({0, 1});
+        sentence.setSize({600, 60});
+        c.questionText = &sentence.add<rt::Text>();
+        c.correctSign = &row.addChild("Correct");
+        c.wrongSign = &row.addChild("Wrong");
+        c.correctSign->setActive(false);
+        c.wrongSign->setActive(false);
+        rt::Node& dd = row.addChild("Dropdown");
+        auto& drop = dd.add<rt::Dropdown>();
+        drop.captionText = &dd.addChild("Caption").add<rt::Text>();
+        c.dropdown = &drop;
+        game->FinalPanelQuestionContainer = &row;
+        game->checkFinalPanel = button(fp, "Check");
+        game->restart = button(fp, "Restart");
+        game->finalScoreText = &fp.addChild("FinalScore").add<rt::Text>();
+
+        if (kind == Game::Soccer) {
+            rt::Node& kick = scene_.addChild("Kick");
+            animator = &kick.add<rt::Animator>();
+            animator->setController(rt::AnimatorController::parse(kickController(), "kick").value());
+            kicks = &kick.add<SoccerAnimManagerScript>();
+        } else {
+            // The background's trips, the boat's hook and the fish figure, each ending in its event.
+            std::vector<std::pair<std::string, std::string>> trips{{"Question_1_Idle", ""}};
+            for (int k = 1; k <= 10; ++k)
+                trips.push_back({std::to_string(k), "CheckBgTravelEnd"});
+            rt::Node& bg = scene_.addChild("Background");
+            rt::Animator& bgAnim = animated(bg, controllerOf(trips));
+            bg.add<BgTravelChecl>();
+            rt::Node& figure = scene_.addChild("FishPlayer");
+            rt::Animator& figAnim = animated(figure, controllerOf({{"FishIntro", ""},
+                                                                   {"FishWaitingToStartHide", ""},
+                                                                   {"correct", ""},
+                                                                   {"wrong", ""},
+                                                                   {"skipAnswer", ""}}));
+            figure.add<RunFishAnim>().FishAnim_ = &figAnim;
+            rt::Node& boat = scene_.addChild("Boat");
+            boatAnim = &animated(boat, controllerOf({{"BoatGoToSpot_0", "IntroArrived"},
+                                                     {"Boat_Idle", ""},
+                                                     {"BoatTravelling", ""},
+                                                     {"BoatGoHook_Correct", "ShowAFish"},
+                                                     {"BoatGoHook_Wrong", "EnableContinue"}}));
+            manager = &boat.add<Fish_GameManager>();
+            manager->MyBoatAnimator = &bgAnim;
+            manager->Fisher_Boat = &boat;
+            manager->Fish_Player = &figure;
+            basket = &boat.add<ShowBasketFish>();
+            rt::Node& fishes = scene_.addChild("Basket");
+            for (int i = 0; i < 4; ++i) {
+                rt::Node& f = fishes.addChild("Fish" + std::to_string(i + 1));
+                f.setActive(false);
+                basket->MyBasketFishes.emplace_back(&f);
+            }
+            fish->gameManager = &boat;
+            for (const char* name : {"plain", "star"})
+                fish->ModeImagesPlayer.push_back({name, std::make_shared<rt::Sprite>()});
+            rt::Node& fisher = boat.addChild("Fisher");
+            fisherImage = &fisher.add<rt::Image>();
+            fisher.add<DynamicPlayer>();
+            playerMode = &start.addChild("Players").add<PlayerMode>();
+            bgAnimator = &bgAnim;
+        }
+
+        h.runtime.loadScene(std::move(scene), rt::LoadMode::Add);
+        sd->lessonID = "L1";
+        sd->sceneID = "Act1";
+        sd->activityData = std::move(record);
+        frames(2);
+    }
+    ~QuizWorld() { h.runtime.shutdown(); }
+
+    void frames(int n) {
+        for (int i = 0; i < n; ++i)
+            h.runtime.frame();
+    }
+    /// Long enough for a kick (0.5 s) or the panels' slide (1 s).
+    void settle() { frames(90); }
+    void enter() {
+        playState->SetGameState();
+        frames(1);
+    }
+    rt::Button& answer(int i) { return *game->Answers[size_t(i)]; }
+    rt::Text& label(int i) { return *answer(i).node().findInChildren<rt::Text>(); }
+    /// The answer button showing `text`.
+    int buttonOf(const std::string& text) {
+        for (int i = 0; i < QuizGame::numOfAns; ++i)
+            if (label(i).text == text) return i;
+        ADD_FAILURE() << "no answer shows " << text;
+        return 0;
+    }
+    void pick(const std::string& text) {
+        answer(buttonOf(text)).click();
+        frames(1);
+    }
+    void shoot(const std::string& text) {
+        pick(text);
+        game->shotButton->click();
+        settle();
+    }
+    void next() {
+        game->continueButton->click();
+        settle();
+        if (fish) settle(); // the boat's trip brings the next question
+    }
+    std::string overlay(size_t k) { return game->AnswersTextList.at(k)->text; }
+    QuestionContainer& row(int q) {
+        return *game->FinalPanelQuestionContainerList.at(size_t(q))->get<QuestionContainer>();
+    }
+    rt::Dropdown& dropdown(int q) { return *dynamic_cast<rt::Dropdown*>(row(q).dropdown.get()); }
+    int score() const { return game->activityData->score; }
+
+    test::SceneHarness h;
+    SceneData* sd = nullptr;
+    QuizGame* game = nullptr;
+    SetGamePlayState* playState = nullptr;
+    rt::Animator* animator = nullptr;
+    SoccerAnimManagerScript* kicks = nullptr;
+    FishGameSceneScript* fish = nullptr;
+    Fish_GameManager* manager = nullptr;
+    ShowBasketFish* basket = nullptr;
+    rt::Animator* boatAnim = nullptr;
+    rt::Animator* bgAnimator = nullptr;
+    rt::Image* fisherImage = nullptr;
+    PlayerMode* playerMode = nullptr;
+
+    int fishShown() const {
+        int n = 0;
+        for (auto& f : basket->MyBasketFishes)
+            n += f->activeSelf() ? 1 : 0;
+        return n;
+    }
+};
+
+std::shared_ptr<ActivityData> entry(int total) {
+    auto a = std::make_shared<ActivityData>();
+    a->sceneID = "Act1";
+    a->totalScore = total;
+    return a;
+}
+
+const Source kThree{{"The cat is _ the box.", "A dog _ woof.", "The _ is in my _."},
+                    {"in#on#under", "says#sees#sits", "ruler ... bag#rubber ... desk#book ... desk"}};
+
+class QuizTest : public ::testing::Test {
+protected:
+    QuizTest() {
+        Storage::setDatabasePath(dir.path() / "preferences.sqlite");
+        rt::random::seedForTests(3);
+    }
+    SoccerSave stored() {
+        SoccerSave s;
+        Storage::Instance().LoadData("L1Act1", s);
+        return s;
+    }
+    test::IsolatedHome home;
+    test::TempDir dir;
+};
+
+TEST_F(QuizTest, AFirstVisitShowsTheStartPartThenTheFirstQuestionWithItsBlankOverlays) {
+    QuizWorld w(kThree, entry(3));
+    EXPECT_TRUE(w.game->startScene->activeSelf());
+    EXPECT_FALSE(w.game->gameScene->activeSelf());
+    w.enter();
+    EXPECT_TRUE(w.game->gameScene->activeSelf());
+    EXPECT_EQ(w.game->activityData->attempts, 1);
+    EXPECT_EQ(w.game->Number->text, "1") << "soccer numbers its questions without a full stop";
+    EXPECT_EQ(w.game->scoreText->text, "0/3");
+    ASSERT_EQ(w.game->AnswersTextList.size(), 1u);
+    EXPECT_TRUE(w.game->QuestionText->text.starts_with("The cat is ___"));
+    EXPECT_EQ(w.overlay(0), "");
+    // The overlay sits where the blank starts.
+    const float blankAt = w.game->QuestionText->measure("The cat is |", 1e6f).preferredWidth -
+                          w.game->QuestionText->measure("|", 1e6f).preferredWidth;
+    EXPECT_NEAR(w.game->AnswersTextList[0]->node().anchoredPosition().x -
+                    w.game->QuestionText->node().anchoredPosition().x,
+                blankAt, 1.0f);
+    EXPECT_FALSE(w.game->shotButton->node().activeSelf()) << "nothing to shoot before a pick";
+}
+
+TEST_F(QuizTest, APickFillsTheBlanksAndAnotherPickReplacesItAndResetsTheColours) {
+    QuizWorld w(kThree, entry(3));
+    w.enter();
+    w.game->notAnsweredQuestionsList = {2, 0, 1};
+    w.game->FadeInPanels();
+    ASSERT_EQ(w.game->AnswersTextList.size(), 2u);
+    w.pick("rubber ... desk");
+    EXPECT_EQ(w.overlay(0), "rubber");
+    EXPECT_EQ(w.overlay(1), "desk");
+    EXPECT_EQ(w.label(w.buttonOf("rubber ... desk")).color, kPicked);
+    EXPECT_TRUE(w.game->shotButton->node().activeSelf());
+    w.pick("ruler ... bag");
+    EXPECT_EQ(w.overlay(0), "ruler");
+    EXPECT_EQ(w.overlay(1), "bag");
+    EXPECT_EQ(w.label(w.buttonOf("rubber ... desk")).color, kLabel);
+    EXPECT_EQ(w.game->tempAns, "ruler ... bag");
+}
+
+TEST_F(QuizTest, AWrongShotShowsTheRightAlternativeGreenAndTheGivenRedARightOneOnlyGreen) {
+    QuizWorld w(kThree, entry(3));
+    w.enter();
+    w.pick("on");
+    w.game->shotButton->click();
+    w.frames(1);
+    EXPECT_TRUE(w.game->shotRunning());
+    EXPECT_FALSE(w.answer(0).interactable) << "no second pick while the ball flies";
+    EXPECT_FALSE(w.game->goToResults->node().activeSelf());
+    w.settle();
+    EXPECT_FALSE(w.game->shotRunning());
+    EXPECT_EQ(w.label(w.buttonOf("in")).color, w.game->greenColor);
+    EXPECT_EQ(w.label(w.buttonOf("on")).color, w.game->redColor);
+    EXPECT_EQ(w.label(w.buttonOf("under")).color, kLabel);
+    EXPECT_EQ(w.score(), 0);
+    EXPECT_TRUE(w.game->activityData->isChecked);
+    EXPECT_TRUE(w.game->continueButton->node().activeSelf());
+    w.next();
+    w.shoot("says");
+    EXPECT_EQ(w.label(w.buttonOf("says")).color, w.game->greenColor);
+    EXPECT_EQ(w.label(w.buttonOf("sees")).color, kLabel);
+    EXPECT_EQ(w.score(), 1);
+    EXPECT_EQ(w.game->scoreText->text, "1/3");
+}
+
+TEST_F(QuizTest, AQuestionWithMoreAlternativesThanTheLastHasEveryButtonReady) {
+    const Source src{{"A _.", "B _."}, {"a#b", "c#d#e"}};
+    QuizWorld w(src, entry(2));
+    w.enter();
+    EXPECT_FALSE(w.answer(2).node().activeSelf());
+    w.shoot("b");
+    w.next();
+    ASSERT_EQ(QuizGame::numOfAns, 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(w.answer(i).node().activeSelf());
+        EXPECT_TRUE(w.answer(i).interactable) << i;
+        EXPECT_EQ(w.label(i).color, kLabel) << i;
+    }
+    w.shoot("e");
+    EXPECT_EQ(w.label(w.buttonOf("c")).color, w.game->greenColor);
+}
+
+TEST_F(QuizTest, SkippingGoesToTheBackOfTheQueueAndTheOnlyQuestionLeftComesAgain) {
+    QuizWorld w(kThree, entry(3));
+    w.enter();
+    w.game->SkipAnswerClick();
+    w.settle();
+    EXPECT_EQ(w.game->Indexing, 1);
+    EXPECT_EQ(w.game->notAnsweredQuestionsList, (std::vector<int>{1, 2, 0}));
+    w.game->notAnsweredQuestionsList = {1};
+    w.game->FadeInPanels();
+    w.game->SkipAnswerClick();
+    w.settle();
+    EXPECT_EQ(w.game->Indexing, 1);
+    EXPECT_FALSE(w.game->FinalPanel->activeSelf());
+    EXPECT_EQ(w.game->Number->text, "2");
+}
+
+TEST_F(QuizTest, GoingToResultsLeavesOpenRowsThatTheFinalCheckJudges) {
+    QuizWorld w(kThree, entry(3));
+    w.enter();
+    w.shoot("in");
+    w.game->GoToResultsClick();
+    w.settle();
+    ASSERT_TRUE(w.game->FinalPanel->activeSelf());
+    ASSERT_EQ(w.game->FinalPanelQuestionContainerList.size(), 3u);
+    EXPECT_TRUE(w.row(0).correctSign->activeSelf());
+    EXPECT_FALSE(w.dropdown(0).node().activeSelf());
+    EXPECT_EQ(w.row(0).questionText->node().child(0)->get<rt::Text>()->text, "in");
+    for (int q : {1, 2}) {
+        EXPECT_EQ(w.row(q).caption(), "...");
+        EXPECT_FALSE(w.row(q).correctSign->activeSelf());
+        EXPECT_FALSE(w.row(q).wrongSign->activeSelf());
+        EXPECT_TRUE(w.dropdown(q).node().activeSelf());
+        EXPECT_EQ(w.row(q).questionText->node().child(0)->get<rt::Text>()->text, "");
+    }
+    EXPECT_TRUE(w.game->checkFinalPanel->node().activeSelf());
+    // The first option of a fresh drop-down is a choice too.
+    rt::Dropdown& second = w.dropdown(1);
+    int says = int(
+        std::find_if(second.options.begin(), second.options.end(), [](auto& o) { return o.text == "says"; }) -
+        second.options.begin());
+    second.setValue(says);
+    EXPECT_EQ(w.row(1).questionText->node().child(0)->get<rt::Text>()->text, "says");
+    w.game->CheckFinalPanelClick();
+    EXPECT_EQ(w.score(), 2);
+    EXPECT_TRUE(w.row(1).correctSign->activeSelf());
+    // "..." left in the third caption: wrong, with its right parts filled in.
+    EXPECT_TRUE(w.row(2).wrongSign->activeSelf());
+    auto& third = w.row(2).questionText->node();
+    ASSERT_EQ(third.childCount(), 2);
+    EXPECT_EQ(third.child(0)->get<rt::Text>()->text, "ruler");
+    EXPECT_EQ(third.child(1)->get<rt::Text>()->text, "bag");
+    EXPECT_FALSE(w.game->checkFinalPanel->node().activeSelf());
+    EXPECT_EQ(w.game->finalScoreText->text, "2/3");
+}
+
+TEST_F(QuizTest, TryAgainReasksOnlyWrongAndOpenQuestionsAndKeepsTheScore) {
+    QuizWorld w(kThree, entry(3));
+    w.enter();
+    w.shoot("in");
+    w.next();
+    w.shoot("sees");
+    w.game->GoToResultsClick();
+    w.settle();
+    EXPECT_EQ(w.game->restart->node().findInChildren<rt::Text>()->text, "TRY AGAIN");
+    const int attempts = w.game->activityData->attempts;
+    w.game->RestartClick();
+    w.settle();
+    EXPECT_EQ(w.game->activityData->attempts, attempts) << "an open row left: no attempt counted";
+    EXPECT_FALSE(w.game->FinalPanel->activeSelf());
+    EXPECT_EQ(w.game->notAnsweredQuestionsList, (std::vector<int>{1, 2}));
+    EXPECT_EQ(w.game->Indexing, 1);
+    EXPECT_EQ(w.score(), 1);
+    EXPECT_EQ(w.game->givenAnswersArray, (std::vector<std::string>{"in", "", ""}));
+}
+
+TEST_F(QuizTest, APerfectScoreRestartsFromTheStartPartWithEverythingCleared) {
+    QuizWorld w(kThree, entry(3));
+    w.enter();
+    w.shoot("in");
+    w.next();
+    w.shoot("says");
+    w.next();
+    w.shoot("ruler ... bag");
+    EXPECT_TRUE(w.game->activityData->isCompleted);
+    w.next();
+    ASSERT_TRUE(w.game->FinalPanel->activeSelf());
+    EXPECT_EQ(w.game->restart->node().findInChildren<rt::Text>()->text, "RESTART");
+    w.game->RestartClick();
+    w.settle();
+    EXPECT_EQ(w.game->activityData->attempts, 2);
+    EXPECT_EQ(w.score(), 0);
+    EXPECT_FALSE(w.game->activityData->isChecked);
+    EXPECT_FALSE(w.game->activityData->isCompleted);
+    EXPECT_FALSE(w.game->save().gamePlayState);
+    EXPECT_TRUE(w.game->startScene->activeSelf());
+    EXPECT_EQ(w.game->notAnsweredQuestionsList, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(w.game->scoreText->text, "0/3");
+}
+
+TEST_F(QuizTest, LeavingMidGameComesBackToTheSavedQueueAndFromTheFinalPanelToIt) {
+    auto record = entry(3);
+    {
+        QuizWorld w(kThree, record);
+        w.enter();
+        w.shoot("on");
+        w.next();
+        w.game->SkipAnswerClick();
+        w.settle();
+    }
+    EXPECT_EQ(stored().notAnsweredQuestionsList, (std::vector<int>{2, 1}));
+    {
+        QuizWorld w(kThree, record);
+        EXPECT_FALSE(w.game->startScene->activeSelf()) << "the game was entered before";
+        EXPECT_EQ(w.game->Indexing, 2);
+        EXPECT_EQ(w.game->givenAnswersArray[0], "on");
+        EXPECT_EQ(w.game->activityData->attempts, 1);
+        w.game->GoToResultsClick();
+        w.settle();
+    }
+    {
+        QuizWorld w(kThree, record);
+        ASSERT_TRUE(w.game->FinalPanel->activeSelf());
+        EXPECT_TRUE(w.row(0).wrongSign->activeSelf());
+        EXPECT_EQ(w.row(1).caption(), "...");
+        EXPECT_TRUE(w.game->checkFinalPanel->node().activeSelf());
+    }
+}
+
+TEST_F(QuizTest, TapsWhileThePanelsSlideDoNothing) {
+    QuizWorld w(kThree, entry(3));
+    w.enter();
+    EXPECT_FALSE(w.game->goToResults->node().activeSelf()) << "the summary opens after a first check";
+    w.shoot("on");
+    w.game->goToResults->click();
+    w.frames(5);
+    w.game->goToResults->click();
+    w.game->skipAnswer->click();
+    w.answer(0).click();
+    w.frames(1);
+    EXPECT_FALSE(w.game->shotButton->node().activeSelf());
+    w.settle();
+    ASSERT_TRUE(w.game->FinalPanel->activeSelf());
+    EXPECT_EQ(w.game->FinalPanelQuestionContainerList.size(), 3u);
+    EXPECT_EQ(w.game->notAnsweredQuestionsList.size(), 0u);
+}
+
+TEST_F(QuizTest, AKickWithoutItsEndEventIsJudgedAfterAWhileWithALine) {
+    QuizWorld w(kThree, entry(3));
+    w.enter();
+    // A scene whose kicks never call back.
+    w.animator->setController(
+        rt::AnimatorController::parse(
+            controllerOf(
+                {{"Goal_01", ""}, {"Goal_02", ""}, {"Goal_03", ""}, {"Goal_04", ""}, {"Goal_05", ""}}),
+            "silent")
+            .value());
+    rt::LogCapture log;
+    w.shoot("in");
+    EXPECT_TRUE(w.game->shotRunning());
+    w.frames(60 * 8);
+    EXPECT_FALSE(w.game->shotRunning());
+    EXPECT_EQ(w.score(), 1);
+    EXPECT_TRUE(log.contains("never ended"));
+}
+
+TEST_F(QuizTest, LeavingWhileTheBallFliesKeepsThatQuestionOpen) {
+    {
+        QuizWorld w(kThree, entry(3));
+        w.enter();
+        w.pick("in");
+        w.game->shotButton->click();
+        w.frames(2);
+        ASSERT_TRUE(w.game->shotRunning());
+    }
+    SoccerSave s = stored();
+    ASSERT_TRUE(s.givenAnswersArray);
+    EXPECT_EQ(s.givenAnswersArray->at(0), "") << "never judged, never scored";
+    EXPECT_EQ(s.notAnsweredQuestionsList, (std::vector<int>{0, 1, 2}));
+}
+
+TEST_F(QuizTest, LeavingWithSavingOffStoresNothing) {
+    {
+        QuizWorld w(kThree, entry(3), /*enableSave=*/false);
+        w.enter();
+        w.shoot("in");
+    }
+    EXPECT_FALSE(Storage::Instance().DataSaveExists("L1Act1"));
+}
+
+TEST_F(QuizTest, FiveGoalsPlayEachAnimationOnceAndMissesDrawFromTheirOwnBag) {
+    QuizWorld w(kThree, entry(3));
+    std::set<std::string> goals;
+    std::vector<std::string> played;
+    for (int i = 0; i < 6; ++i) {
+        w.kicks->Win_();
+        w.frames(1);
+        played.push_back(w.animator->currentState());
+        if (i < 5) goals.insert(played.back());
+        if (i == 2) {
+            w.kicks->Lose_();
+            w.frames(1);
+            EXPECT_TRUE(w.animator->currentState().starts_with("Lose_0"));
+        }
+    }
+    EXPECT_EQ(goals.size(), 5u) << "no goal repeats before all five have played";
+    EXPECT_TRUE(played[5].starts_with("Goal_0"));
+    EXPECT_EQ(w.kicks->MyRandomLoses.size(), 4u);
+}
+
+TEST_F(QuizTest, ContinuingPutsTheKickBackAtRest) {
+    QuizWorld w(kThree, entry(3));
+    w.enter();
+    w.shoot("in");
+    EXPECT_TRUE(w.animator->currentState().starts_with("Goal_0"));
+    w.game->ContinueClick();
+    w.frames(1);
+    EXPECT_EQ(w.animator->currentState(), "Manage_Animation");
+}
+
+TEST_F(QuizTest, ASceneWithoutItsQuestionsShowsTheNoticeAndContentOverTheLimitsIsSkipped) {
+    {
+        rt::LogCapture log;
+        QuizWorld w(kThree, entry(3), true, /*withData=*/false);
+        EXPECT_FALSE(w.game->playable());
+        EXPECT_TRUE(log.contains("no MultipleChoiceData"));
+        EXPECT_FALSE(w.game->gameScene->activeSelf());
+    }
+    rt::LogCapture log;
+    Source broken = kThree;
+    broken.answers[2] = "ruler#rubber ... desk";     // fewer parts than blanks
+    broken.answers[1] = "says#sees#sits#sings#sank"; // more alternatives than buttons
+    QuizWorld w(broken, entry(1));
+    EXPECT_EQ(QuizGame::totalQuestions, 1);
+    EXPECT_TRUE(log.contains("question 2 is skipped"));
+    EXPECT_TRUE(log.contains("question 3 is skipped"));
+    w.enter();
+    w.shoot("in");
+    EXPECT_EQ(w.score(), 1);
+}
+
+const Source kFour{{"A fish can _.", "The cat is _ the box.", "A dog _ woof.", "Birds have _."},
+                   {"swim#fly", "in#on", "says#sees", "wings#fins"}};
+
+TEST_F(QuizTest, FishingFillsTheBasketFromTheScoreAlsoAfterComingBack) {
+    auto record = entry(4);
+    {
+        QuizWorld w(kFour, record, true, true, QuizWorld::Game::Fishing);
+        w.enter();
+        w.settle(); // the boat's opening trip brings the first question
+        EXPECT_EQ(w.game->Number->text, "1.");
+        for (const char* right : {"swim", "in", "says"}) {
+            w.shoot(right);
+            w.next();
+        }
+        EXPECT_EQ(w.score(), 3);
+        EXPECT_EQ(w.fishShown(), 3);
+        EXPECT_TRUE(w.basket->MyBasketFishes[2]->activeSelf()) << "fish number score, counted from 0";
+    }
+    QuizWorld w(kFour, record, true, true, QuizWorld::Game::Fishing);
+    EXPECT_EQ(w.fishShown(), 3);
+}
+
+TEST_F(QuizTest, FishingTravelsTheTenSpotsInTurnAndAPerfectScoreSendsTheBoatHome) {
+    QuizWorld w(kFour, entry(4), true, true, QuizWorld::Game::Fishing);
+    w.enter();
+    w.settle();
+    w.manager->MyQInt = 9;
+    w.shoot("swim");
+    w.game->continueButton->click();
+    w.frames(1);
+    EXPECT_EQ(w.bgAnimator->currentState(), "10");
+    EXPECT_EQ(w.manager->MyQInt, 0) << "the eleventh trip is trip 1 again";
+    w.settle();
+    EXPECT_EQ(w.game->Indexing, 1) << "the trip's end brings the next question";
+    for (const char* right : {"in", "says", "wings"}) {
+        w.shoot(right);
+        w.next();
+    }
+    ASSERT_TRUE(w.game->FinalPanel->activeSelf());
+    EXPECT_EQ(w.manager->MyQInt, 0);
+    EXPECT_EQ(w.boatAnim->currentState(), "Boat_Idle");
+}
+
+TEST_F(QuizTest, ATripWithoutItsEndEventStillBringsTheNextQuestion) {
+    QuizWorld w(kFour, entry(4), true, true, QuizWorld::Game::Fishing);
+    w.enter();
+    w.settle();
+    std::vector<std::pair<std::string, std::string>> silent;
+    for (int k = 1; k <= 10; ++k)
+        silent.push_back({std::to_string(k), ""});
+    w.bgAnimator->setController(rt::AnimatorController::parse(controllerOf(silent), "silent").value());
+    w.shoot("swim");
+    rt::LogCapture log;
+    w.game->continueButton->click();
+    w.settle();
+    EXPECT_EQ(w.game->Indexing, 0) << "still travelling";
+    w.frames(60 * 8);
+    EXPECT_EQ(w.game->Indexing, 1);
+    EXPECT_TRUE(log.contains("did not come"));
+}
+
+TEST_F(QuizTest, TheChosenFisherSailsAndIsChosenAgainOnTheNextVisit) {
+    auto record = entry(4);
+    {
+        QuizWorld w(kFour, record, true, true, QuizWorld::Game::Fishing);
+        w.playerMode->ModeSelection(1);
+        w.enter();
+        EXPECT_EQ(w.fisherImage->sprite.value, w.fish->ModeImagesPlayer[1].value);
+    }
+    EXPECT_EQ(stored().playerSelected, 1);
+    QuizWorld w(kFour, record, true, true, QuizWorld::Game::Fishing);
+    EXPECT_EQ(w.fisherImage->sprite.value, w.fish->ModeImagesPlayer[1].value);
+}
+
+} // namespace
