@@ -247,6 +247,43 @@ TEST(SpellingTraps, CheckMarksRightAndWrongAndTryAgainReopensOnlyTheWrongOnes) {
     EXPECT_FALSE(paris.tryAgainBtn->node().activeSelf());
 }
 
+TEST(SpellingTraps, ArrowKeysMoveBetweenOpenFieldsAndStopAtTheEnds) {
+    test::TempDir dir;
+    Panel p(dir);
+    p.open();
+    p.panel->OnNavigationBtnClick(2);
+    SpellingTrapsContainer& paris = p.exercise(2);
+    p.play(paris);
+    auto& first = *paris.answersList[0];
+    auto& second = *paris.answersList[1];
+    auto key = [&](rt::Key k) {
+        p.events.input().pressKey(k);
+        p.h.runtime.frame();
+        p.events.input().releaseKey(k);
+        p.h.runtime.frame();
+    };
+    ASSERT_TRUE(first.isFocused());
+    key(rt::Key::Left); // nothing before the first
+    EXPECT_TRUE(first.isFocused());
+    key(rt::Key::Right);
+    EXPECT_TRUE(second.isFocused());
+    key(rt::Key::Right); // nothing after the last
+    EXPECT_TRUE(second.isFocused());
+    key(rt::Key::Left);
+    EXPECT_TRUE(first.isFocused());
+
+    // With the second locked right, the first has nowhere to go.
+    first.setText("x");
+    second.setText("i");
+    paris.checkBtn->click();
+    paris.tryAgainBtn->click();
+    p.h.runtime.frame();
+    ASSERT_TRUE(first.isFocused());
+    key(rt::Key::Right);
+    EXPECT_TRUE(first.isFocused());
+    EXPECT_FALSE(second.isFocused());
+}
+
 TEST(SpellingTraps, SwitchingExerciseKeepsTheOtherOnesFields) {
     test::TempDir dir;
     Panel p(dir);
