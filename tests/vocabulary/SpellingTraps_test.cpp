@@ -43,6 +43,7 @@ public:
         sd.templateName.clear();
         clips = &canvas.child("Context")->add<FindAndPlayClip>();
         rt::Node& content = canvas.addChild("Content");
+        content.add<rt::AudioSource>();
         screen = &content.add<AddWords>();
         screen->wordlistXMLLoadPath = dir.path().string();
         screen->LessonNumber = "L1";
@@ -53,6 +54,7 @@ public:
         auto& wc = row->add<WordContainer>();
         wc.wordEnglish = &row->addChild("English").add<rt::Text>();
         wc.wordGreek = &row->addChild("Greek").add<rt::Text>();
+        wc.highlight = &row->addChild("Highlight").add<rt::Image>();
         screen->rowTemplate = &scene->addTemplate(std::move(row));
 
         rt::Node& panelNode = canvas.addChild("SpellingTraps");
@@ -131,7 +133,12 @@ TEST(SpellingTraps, OneExercisePerTrapWordWithNumberedButtonsAndRowsHidden) {
     test::TempDir dir;
     rt::LogCapture log;
     Panel p(dir);
+    WordContainer& bird = *p.screen->Words[0].get();
+    p.screen->playRow(bird);
+    ASSERT_TRUE(bird.highlight->node().activeSelf());
     p.open();
+    EXPECT_FALSE(bird.highlight->node().activeSelf()); // the lesson screen's word stops
+    EXPECT_FALSE(p.screen->audioSource()->isPlaying());
     ASSERT_EQ(p.panel->spellingTrapContainerList.size(), 3u);
     EXPECT_EQ(p.exercise(1).Word->text, " b i r d");
     EXPECT_EQ(p.exercise(1).WordGreek->text, "γ bird");

@@ -241,10 +241,9 @@ void AddWords::SetSpellingTrapsBtnState() {
 
 void AddWords::ShowSpellingTraps() {
     if (SpellingTraps.empty() || !spellingTrapsPanel) return;
-    stopPlayingRow();
-    playAllClicked = false;
+    // Play-all ends here: back on a tab, its buttons are at rest.
     m_paused = false;
-    EmptyPlayAllList();
+    StopAllPlayingSounds();
     if (examplePopUp) examplePopUp->setActive(false);
     EnablePreviousClickedButton();
     currentButtonClicked = spellingTrapsBtn;
