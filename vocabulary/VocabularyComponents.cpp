@@ -45,6 +45,8 @@ void registerVocabularyComponents() {
     rt::registerComponent<SpellingTrapsContainer>("SpellingTrapsContainer");
     rt::registerComponent<OnValueChange>("OnValueChange");
     rt::registerComponent<InfoButtonSpelling>("InfoButtonSpelling");
+    rt::registerComponent<OpenSpellingInfo>("OpenSpellingInfo");
+    rt::registerComponent<CloseSpellingInfo>("CloseSpellingInfo");
     rt::registerComponent<Type>("Type");
     rt::registerComponent<Verb>("Verb");
     rt::registerComponent<IrregularVerbsManager>("IrregularVerbsManager");

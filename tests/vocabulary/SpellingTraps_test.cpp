@@ -291,6 +291,38 @@ TEST(SpellingTraps, ArrowKeysMoveBetweenOpenFieldsAndStopAtTheEnds) {
     EXPECT_FALSE(second.isFocused());
 }
 
+TEST(SpellingTraps, TheSpellingInfoButtonTakesTheOrdinaryOnesPlaceAndGivesItBack) {
+    test::TempDir dir;
+    Panel p(dir);
+    rt::Scene& scene = *p.screen->node().scene();
+    rt::Node& info = scene.addRoot("Info");
+    info.addChild("Bubble");
+    rt::Node& spelling = scene.addRoot("InfoSpelling");
+    spelling.setActive(false); // hidden until the ordinary button gives way
+    spelling.add<rt::Button>();
+    auto& button = spelling.add<InfoButtonSpelling>();
+    spelling.addChild("Bubble");
+    rt::Node& open = scene.addRoot("Open");
+    open.add<rt::Button>();
+    auto& o = open.add<OpenSpellingInfo>();
+    o.info = &info, o.infoSpelling = &spelling, o.infoButtonSpelling = &button;
+    rt::Node& close = scene.addRoot("Close");
+    close.add<rt::Button>();
+    auto& c = close.add<CloseSpellingInfo>();
+    c.info = &info, c.infoSpelling = &spelling;
+    p.h.runtime.frame();
+
+    open.get<rt::Button>()->click();
+    p.h.runtime.frame();
+    EXPECT_FALSE(info.activeSelf());
+    EXPECT_TRUE(spelling.activeSelf());
+    EXPECT_TRUE(button.bubbleShown());
+    close.get<rt::Button>()->click();
+    EXPECT_TRUE(info.activeSelf());
+    EXPECT_FALSE(info.child(0)->activeSelf());
+    EXPECT_FALSE(spelling.activeSelf());
+}
+
 TEST(SpellingTraps, SwitchingExerciseKeepsTheOtherOnesFields) {
     test::TempDir dir;
     Panel p(dir);

@@ -76,6 +76,8 @@ std::vector<std::string> applicationTypes() {
         "SpellingTrapsContainer",
         "OnValueChange",
         "InfoButtonSpelling",
+        "OpenSpellingInfo",
+        "CloseSpellingInfo",
         "Type",
         "Verb",
         "IrregularVerbsManager",

@@ -445,8 +445,10 @@ void InfoButtonSpelling::onStart() {
 
 void InfoButtonSpelling::onActivated() {
     // Shown with the panel: the bubble opens by itself the first time only.
-    if (rt::Node* b = bubble()) b->setActive(false);
-    openInfo();
+    if (showSpellingTrapInfo)
+        openInfo();
+    else if (rt::Node* b = bubble())
+        b->setActive(false);
 }
 
 void InfoButtonSpelling::onDeactivated() {
@@ -457,8 +459,11 @@ void InfoButtonSpelling::onDeactivated() {
 
 void InfoButtonSpelling::openInfo() {
     if (!showSpellingTrapInfo) return;
+    // Not shown yet: its activation opens the bubble.
+    if (!isActiveAndEnabled()) return;
     showSpellingTrapInfo = false;
-    if (!bubbleShown()) toggleBubble();
+    if (rt::Node* b = bubble()) b->setActive(false);
+    toggleBubble();
 }
 
 void InfoButtonSpelling::toggleBubble() {
@@ -474,4 +479,28 @@ rt::Routine InfoButtonSpelling::hideLater() {
     co_await rt::seconds(autoHideSeconds);
     m_hide = {};
     if (rt::Node* b = bubble()) b->setActive(false);
+}
+
+namespace {
+
+void showWithBubbleHidden(const rt::Ref<rt::Node>& button, bool on) {
+    if (!button) return;
+    // The bubble first: showing the spelling button may open its bubble by itself.
+    if (on && button->childCount() > 0) button->child(0)->setActive(false);
+    button->setActive(on);
+}
+
+} // namespace
+
+void OpenSpellingInfo::OnClick() {
+    AddWords* screen = AddWords::AddWordsVars();
+    if (!screen || screen->SpellingTraps.empty()) return;
+    showWithBubbleHidden(info, false);
+    showWithBubbleHidden(infoSpelling, true);
+    if (infoButtonSpelling) infoButtonSpelling->openInfo();
+}
+
+void CloseSpellingInfo::OnClick() {
+    showWithBubbleHidden(info, true);
+    showWithBubbleHidden(infoSpelling, false);
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "lessons/navigation/Navigation.h"
 #include "runtime/audio/AudioSource.h"
 #include "runtime/scene/Component.h"
 #include "runtime/ui/Button.h"
@@ -157,4 +158,33 @@ private:
     rt::Node* bubble() const;
     rt::Routine hideLater();
     rt::RoutineHandle m_hide;
+};
+
+/// For a screen whose ordinary info button stands where the spelling-traps one goes: a click swaps them
+/// (when the lesson has spelling traps) and opens the spelling bubble the first time.
+class OpenSpellingInfo : public ClickControl {
+public:
+    rt::Ref<rt::Node> info, infoSpelling;
+    rt::Ref<InfoButtonSpelling> infoButtonSpelling;
+
+    template <class V>
+    void fields(V& v) {
+        v("info", info);
+        v("infoSpelling", infoSpelling);
+        v("infoButtonSpelling", infoButtonSpelling);
+    }
+    void OnClick() override;
+};
+
+/// Puts the ordinary info button back.
+class CloseSpellingInfo : public ClickControl {
+public:
+    rt::Ref<rt::Node> info, infoSpelling;
+
+    template <class V>
+    void fields(V& v) {
+        v("info", info);
+        v("infoSpelling", infoSpelling);
+    }
+    void OnClick() override;
 };
