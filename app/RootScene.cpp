@@ -1,9 +1,11 @@
 #include "app/RootScene.h"
 
+#include "activities/crossword/CrossWord.h"
 #include "activities/decorations/Decorations.h"
 #include "activities/dragdrop/DragDrop.h"
 #include "activities/match/Match.h"
 #include "activities/mchoice/MChoice.h"
+#include "activities/tickcross/TickCross.h"
 #include "activities/unscramble/Unscramble.h"
 #include "activities/wheel/MatchWheel.h"
 #include "activities/wordsearch/WordSearch.h"
@@ -61,6 +63,8 @@ void registerAllComponents() {
     registerWheelComponents();
     registerDecorationComponents();
     registerDragDropComponents();
+    registerCrossWordComponents();
+    registerTickCrossComponents();
     registerVocabularyComponents();
     registerVideoScreenComponents();
     registerQuizComponents();

@@ -177,7 +177,8 @@ struct Tweens::Data {
         return *cb;
     }
 
-    Node* node() const { return static_cast<Node*>(target.get()); }
+    // Only the kinds up to Shake move a node; value tweens may target any object (a component, say).
+    Node* node() const { return kind <= Kind::Shake ? static_cast<Node*>(target.get()) : nullptr; }
 };
 
 namespace {

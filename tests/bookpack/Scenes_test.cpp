@@ -77,21 +77,43 @@ bool isApplicationType(const std::string& type) {
 
 /// The document without the application's components, which the runtime alone cannot build.
 Json withoutApplicationTypes(Json doc) {
+    std::set<int64_t> gone; // the stripped components: calls a control makes on them go too
     std::function<void(Json&)> strip = [&](Json& node) {
         if (node.contains("components")) {
             Json kept = Json::array();
             for (auto& c : node["components"])
-                if (!isApplicationType(c["type"].get<std::string>())) kept.push_back(c);
+                if (!isApplicationType(c["type"].get<std::string>()))
+                    kept.push_back(c);
+                else if (c.contains("id"))
+                    gone.insert(c["id"].get<int64_t>());
             node["components"] = kept;
         }
         if (node.contains("children"))
             for (auto& c : node["children"])
                 strip(c);
     };
+    std::function<void(Json&)> dropCalls = [&](Json& j) {
+        if (j.is_object()) {
+            if (auto it = j.find("persistent"); it != j.end() && it->is_array()) {
+                Json kept = Json::array();
+                for (auto& call : *it)
+                    if (!call.contains("target") || !call["target"].is_number_integer() ||
+                        !gone.count(call["target"].get<int64_t>()))
+                        kept.push_back(call);
+                *it = kept;
+            }
+            for (auto& [k, v] : j.items())
+                dropCalls(v);
+        } else if (j.is_array()) {
+            for (auto& v : j)
+                dropCalls(v);
+        }
+    };
     for (const char* list : {"roots", "templates"})
         if (doc.contains(list))
             for (auto& n : doc[list])
                 strip(n);
+    dropCalls(doc);
     return doc;
 }
 
@@ -494,4 +516,43 @@ TEST(Scenes, EveryLabelOfTheSampleBookReadsWholeWords) {
         }
     }
     EXPECT_GT(labels, 200);
+}
+
+TEST(Scenes, LessonMenusFitTheirActivitiesAndRefuseWhatCannotFit) {
+    struct Case {
+        int activities;
+        bool video;
+        int columns;
+        bool fits;
+        size_t room; // when it does not fit: how many do
+    };
+    const Case cases[] = {
+        {5, false, 1, true, 0}, {5, true, 2, true, 0},   {7, true, 2, true, 0},     {8, true, 2, true, 0},
+        {9, true, 2, false, 8}, {10, false, 2, true, 0}, {11, false, 2, false, 10},
+    };
+    for (const Case& c : cases) {
+        bookpack::Book book;
+        bookpack::Lesson l;
+        l.file = "L9.txt";
+        for (int i = 0; i < c.activities; ++i) {
+            l.activities.emplace_back();
+            l.activities.back().line = 10 + i;
+        }
+        if (c.video) l.video = {"A video", "Ένα βίντεο", false, 5};
+        book.lessons.push_back(l);
+        const std::string what = std::to_string(c.activities) + (c.video ? " with a video" : "");
+        const bookpack::ActivityGrid g = bookpack::activityGrid(l);
+        EXPECT_EQ(g.columns, c.columns) << what;
+        EXPECT_EQ(g.fits, c.fits) << what;
+        EXPECT_LE(g.cellHeight, 110) << what;
+        EXPECT_GE(g.cellHeight, bookpack::kMinActivityCell) << what;
+        auto errors = bookpack::lessonMenuErrors(book);
+        ASSERT_EQ(errors.size(), c.fits ? 0u : 1u) << what;
+        if (!c.fits) {
+            EXPECT_EQ(errors[0].line, 10 + int(c.room)) << what << ": named at the first that does not fit";
+            EXPECT_NE(errors[0].message.find("room for " + std::to_string(c.room) + " activities"),
+                      std::string::npos)
+                << errors[0].message;
+        }
+    }
 }

@@ -16,12 +16,15 @@ ActivityKind dragdropActivity();
 ActivityKind categoryActivity();
 ActivityKind soccerActivity();
 ActivityKind fishingActivity();
+ActivityKind crosswordActivity();
+ActivityKind tickcrossActivity();
 
 const std::vector<ActivityKind>& activityKinds() {
     static const std::vector<ActivityKind> kinds = {
         matchActivity(),      mchoiceActivity(),         mchoiceTextActivity(), wordsearchActivity(),
         unscrambleActivity(), unscrambleClickActivity(), wheelActivity(),       dragdropActivity(),
         categoryActivity(),   soccerActivity(),          fishingActivity(),
+        crosswordActivity(),  tickcrossActivity(),
     };
     return kinds;
 }

@@ -96,6 +96,50 @@ DocNode& menuButton(Ui& ui, DocNode& parent, const std::string& name, float w, f
     return b;
 }
 
+} // namespace
+
+ActivityGrid activityGrid(const Lesson& l) {
+    // The panel's list holds the study row, the grid, the video button when there is one and the results
+    // button, 10 apart.
+    const float listHeight = 764, spacing = 10;
+    const float around = 100 + spacing + (l.video ? 100 + spacing : 0) + spacing + 100;
+    const int n = int(l.activities.size());
+    auto rowsOf = [n](int columns) { return (n + columns - 1) / columns; };
+    auto height = [&](int columns, float cell) {
+        int rows = rowsOf(columns);
+        return float(rows) * cell + float(std::max(0, rows - 1)) * spacing;
+    };
+    ActivityGrid g;
+    if (n <= 5 && around + height(1, 100) <= listHeight) return {1, rowsOf(1), 100, true};
+    g.columns = 2;
+    g.rows = rowsOf(2);
+    // Rows shrink to fit, down to a height that still holds three lines of a title.
+    const float fitting = (listHeight - around - float(std::max(0, g.rows - 1)) * spacing) / float(g.rows);
+    g.cellHeight = std::min(110.0f, fitting);
+    g.fits = g.cellHeight >= kMinActivityCell;
+    g.cellHeight = std::max(g.cellHeight, kMinActivityCell);
+    return g;
+}
+
+std::vector<SourceError> lessonMenuErrors(const Book& book) {
+    std::vector<SourceError> errors;
+    for (const Lesson& l : book.lessons) {
+        if (activityGrid(l).fits) continue;
+        size_t room = l.activities.size();
+        Lesson trial = l;
+        while (room > 0 && !activityGrid(trial).fits)
+            trial.activities.resize(--room);
+        const ActivitySource& first = l.activities[room];
+        errors.push_back({l.file, first.line,
+                          "the lesson menu has room for " + std::to_string(room) + " activities" +
+                              (l.video ? " beside its video" : "") +
+                              "; this one and those after it do not fit"});
+    }
+    return errors;
+}
+
+namespace {
+
 void activityPanel(Ui& ui, const Lesson& l, DocNode& canvas) {
     const float panelW = 620, inner = 580;
     DocNode& panel = canvas.child("Activities").anchored(1, 1).at(-70, -190).sized(panelW, 860);
@@ -131,9 +175,9 @@ void activityPanel(Ui& ui, const Lesson& l, DocNode& canvas) {
     if (!l.readTitle.empty()) part("Reading", "Read along");
 
     // One column of activity buttons, two when there are many; a finished activity's button has a tick.
-    const int columns = l.activities.size() <= 5 ? 1 : 2;
-    const float cellW = columns == 1 ? inner : (inner - 10) / 2, cellH = columns == 1 ? 100 : 110;
-    const int rows = int((l.activities.size() + size_t(columns) - 1) / size_t(columns));
+    const ActivityGrid g = activityGrid(l);
+    const int columns = g.columns, rows = g.rows;
+    const float cellW = columns == 1 ? inner : (inner - 10) / 2, cellH = g.cellHeight;
     DocNode& grid = list.child("Grid").sized(inner, float(rows) * cellH + float(std::max(0, rows - 1)) * 10);
     grid.add("GridLayoutGroup", Json{{"childAlignment", int(UpperLeft)},
                                      {"cellSize", vec2Json({cellW, cellH})},

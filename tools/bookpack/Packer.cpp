@@ -409,6 +409,12 @@ int build(const PackOptions& options, const Book& book, Painter& painter, Progre
     for (const Lesson* l : book.menuOrder())
         packages.push_back({l->packageName(), {l->bundlePath()}});
 
+    if (auto crowded = lessonMenuErrors(book); !crowded.empty()) {
+        progress.finish();
+        for (auto& e : crowded)
+            log << e.text() << "\n";
+        return 1;
+    }
     if (auto faint = contrastErrors(book, plans); !faint.empty()) {
         progress.finish();
         for (auto& e : faint)

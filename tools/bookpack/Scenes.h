@@ -58,4 +58,16 @@ BundlePlan musicBundle();
 /// The lesson's bundle: "LessonMenu", "Phrases", one scene per activity ("Act1"...) and "Score".
 BundlePlan lessonBundle(const Book& book, const Lesson& lesson);
 
+/// How a lesson menu lays out its activity buttons: one column for a few, two for more, rows shrunk to fit
+/// the panel down to kMinActivityCell.
+struct ActivityGrid {
+    int columns = 2, rows = 0;
+    float cellHeight = 110;
+    bool fits = true;
+};
+constexpr float kMinActivityCell = 90;
+ActivityGrid activityGrid(const Lesson& lesson);
+/// A lesson whose activities do not fit its menu, named at the first activity that does not.
+std::vector<SourceError> lessonMenuErrors(const Book& book);
+
 } // namespace bookpack

@@ -158,6 +158,11 @@ std::string num(double v) {
 
 // ---- making the clips ----
 
+// Every clip and its stereoscopic version: H.264 in 4:2:0 with a key frame every two seconds (at 24 fps),
+// which any FFmpeg decodes and a seek reaches quickly.
+const std::vector<std::string> kPictureCodec = {"-c:v", "libx264", "-preset", "ultrafast", "-crf",
+                                                "30",   "-g",      "48",      "-pix_fmt",  "yuv420p"};
+
 /// The lesson's picture, then each word's tile sliding side to side in its part, over the lesson's
 /// colour with a light box crossing; each word said at the start of its part.
 std::vector<std::string> clipArguments(const VideoClip& clip, const VideoInputs& in, const fs::path& out) {
@@ -193,59 +198,28 @@ std::vector<std::string> clipArguments(const VideoClip& clip, const VideoInputs&
     }
     g += mix + "amix=inputs=" + std::to_string(n) +
          ":duration=longest:normalize=0,apad,atrim=0:" + num(total) + "[aout]";
-    a.insert(a.end(), {"-filter_complex",
-                       g,
-                       "-map",
-                       "[v" + std::to_string(n) + "]",
-                       "-map",
-                       "[aout]",
-                       "-c:v",
-                       "libx264",
-                       "-preset",
-                       "ultrafast",
-                       "-crf",
-                       "30",
-                       "-g",
-                       "48",
-                       "-pix_fmt",
-                       "yuv420p",
-                       "-c:a",
-                       "aac",
-                       "-b:a",
-                       "64k",
-                       "-ac",
-                       "2",
-                       "-t",
-                       num(total),
-                       out.string()});
+    a.insert(a.end(), {"-filter_complex", g, "-map", "[v" + std::to_string(n) + "]", "-map", "[aout]"});
+    a.insert(a.end(), kPictureCodec.begin(), kPictureCodec.end());
+    a.insert(a.end(), {"-c:a", "aac", "-b:a", "64k", "-ac", "2", "-t", num(total), out.string()});
     return a;
 }
 
 /// Left and right views side by side, the right one shifted a little for depth.
 std::vector<std::string> stereoArguments(const VideoClip& clip, const fs::path& from, const fs::path& out) {
     std::string pad = hexColour(rt::lerp(clip.lesson->colour, rt::Color::black(), 0.35f));
-    return {"-i",
-            from.string(),
-            "-filter_complex",
-            "[0:v]scale=320:360,split[l][r0];[r0]crop=312:360:0:0,pad=320:360:8:0:color=" + pad +
-                "[r];[l][r]hstack[v]",
-            "-map",
-            "[v]",
-            "-map",
-            "0:a",
-            "-c:v",
-            "libx264",
-            "-preset",
-            "ultrafast",
-            "-crf",
-            "30",
-            "-g",
-            "48",
-            "-pix_fmt",
-            "yuv420p",
-            "-c:a",
-            "copy",
-            out.string()};
+    std::vector<std::string> a = {
+        "-i",
+        from.string(),
+        "-filter_complex",
+        "[0:v]scale=320:360,split[l][r0];[r0]crop=312:360:0:0,pad=320:360:8:0:color=" + pad +
+            "[r];[l][r]hstack[v]",
+        "-map",
+        "[v]",
+        "-map",
+        "0:a"};
+    a.insert(a.end(), kPictureCodec.begin(), kPictureCodec.end());
+    a.insert(a.end(), {"-c:a", "copy", out.string()});
+    return a;
 }
 
 /// A path as a value inside a filter description, where ':' and quotes separate things.
