@@ -6,6 +6,8 @@
 #include "vocabulary/glossary/AddWordsWordList.h"
 #include "vocabulary/glossary/GlossaryControls.h"
 #include "vocabulary/readalong/ReadAlong.h"
+#include "vocabulary/traps/SpellingTraps.h"
+#include "vocabulary/verbs/IrregularVerbs.h"
 #include "vocabulary/words/AddWords.h"
 #include "vocabulary/words/PlayOneWord.h"
 #include "vocabulary/words/WordControls.h"
@@ -39,4 +41,21 @@ void registerVocabularyComponents() {
     rt::registerComponent<FavouriteClick>("FavouriteClick");
     rt::registerComponent<LoadWordlistFromBookMenu>("LoadWordlistFromBookMenu");
     rt::registerComponent<GlossaryBack>("GlossaryBack");
+    rt::registerComponent<SpellingTrapsScript>("SpellingTrapsScript");
+    rt::registerComponent<SpellingTrapsContainer>("SpellingTrapsContainer");
+    rt::registerComponent<OnValueChange>("OnValueChange");
+    rt::registerComponent<InfoButtonSpelling>("InfoButtonSpelling");
+    rt::registerComponent<OpenSpellingInfo>("OpenSpellingInfo");
+    rt::registerComponent<CloseSpellingInfo>("CloseSpellingInfo");
+    rt::registerComponent<Type>("Type");
+    rt::registerComponent<Verb>("Verb");
+    rt::registerComponent<IrregularVerbsManager>("IrregularVerbsManager");
+    rt::registerComponent<PlayRow>("PlayRow");
+    rt::registerComponent<PlaySoundClick>("PlaySoundClick");
+    rt::registerComponent<ToggleVisibleAll>("ToggleVisibleAll");
+    rt::registerComponent<ToggleVisible>("ToggleVisible");
+    rt::registerComponent<ChooseLetterPanelIrregular>("ChooseLetterPanelIrregular");
+    rt::registerComponent<ChooseLetterButtonIrregular>("ChooseLetterButtonIrregular");
+    rt::registerComponent<IrregularButton>("IrregularButton");
+    rt::registerComponent<BackIrregular>("BackIrregular");
 }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <set>
 #include <sstream>
 
@@ -292,4 +293,38 @@ TEST(Packer, ARepackLeavesUnchangedFilesUntouchedAndMarksTheUpdateInformationOnl
         EXPECT_TRUE(path.find("L1") != std::string::npos || path.find("Assets") != std::string::npos ||
                     path.ends_with("update-info.txt"))
             << path;
+}
+
+TEST(Packer, TheVerbsFileShipsInTheCorePackageWithARecordingPerForm) {
+    const fs::path& out = test::packedSampleBook();
+    std::string xml = test::readFile(out / "embedded/Assets/IrregularVerbs.xml");
+    size_t verbs = 0;
+    for (size_t at = xml.find("<IrregularVerb>"); at != std::string::npos;
+         at = xml.find("<IrregularVerb>", at + 1))
+        ++verbs;
+    EXPECT_GE(verbs, 40u);
+    EXPECT_NE(xml.find("<infinitive>go</infinitive>\n    <past>went</past>"), std::string::npos);
+    auto assets = rt::archive::readRawEntryNames(out / "packages/Assets.zip");
+    ASSERT_TRUE(assets);
+    EXPECT_TRUE(std::count(assets->begin(), assets->end(), "Assets/IrregularVerbs.xml"));
+    // One recording per distinct form; the infinitive read has its own.
+    auto bundle = rt::archive::readRawEntryNames(out / "embedded/Assets/assets");
+    ASSERT_TRUE(bundle);
+    for (const char* clip :
+         {"audio/verb_went.wav", "audio/verb_gone.wav", "audio/verb_read_i.wav", "audio/verb_read.wav"})
+        EXPECT_TRUE(std::count(bundle->begin(), bundle->end(), clip)) << clip;
+}
+
+TEST(Packer, ReportsMalformedVerbLines) {
+    test::TempDir dir;
+    auto files = test::miniBookFiles();
+    files["verbs.txt"] = "verb: go | went | gone | πηγαίνω\nverb: go | went\nverb: Be | was | been | είμαι\n"
+                         "noun: cat\n";
+    test::writeBook(dir / "book", files);
+    auto run = test::runPacker(dir / "book", dir / "out");
+    EXPECT_EQ(run.status, 1);
+    std::string book = (dir / "book").string() + "/";
+    for (std::string e : {"verbs.txt:2: a verb is", "verbs.txt:3: \"Be\": a form is small letters",
+                          "verbs.txt:4: unknown key"})
+        EXPECT_NE(run.log.find(book + e), std::string::npos) << e << "\n" << run.log;
 }

@@ -6,7 +6,7 @@ namespace bookpack {
 
 namespace {
 
-constexpr float kRound = 96; // the round menu buttons
+constexpr float kRound = 84; // the round menu buttons
 
 int64_t roundButton(Ui& ui, DocNode& n, Color face, Color ink, const std::string& mark, float size) {
     n.sized(kRound, kRound);
@@ -76,17 +76,17 @@ void menuButtons(Ui& ui, BundlePlan& plan, DocNode& parent, float right, Color f
     float x = right;
     if (helpAndAbout) {
         DocNode& about = parent.child("AboutButton").anchored(1, 0.5f).at(x, 0);
-        roundButton(ui, about, face, ink, "i", 46);
+        roundButton(ui, about, face, ink, "i", 42);
         about.add("DispatchButtonSound", click);
         about.add("SceneLoader", Json{{"sceneName", "About"}, {"bundleName", "Assets/bookmenu"}});
-        x -= kRound + 18;
+        x -= kRound + 12;
         DocNode& help = parent.child("HelpButton").anchored(1, 0.5f).at(x, 0);
-        roundButton(ui, help, face, ink, "?", 50);
+        roundButton(ui, help, face, ink, "?", 44);
         help.add("HelpButton", click);
-        x -= kRound + 18;
+        x -= kRound + 12;
     }
     DocNode& settings = parent.child("SettingsButton").anchored(1, 0.5f).at(x, 0);
-    roundButton(ui, settings, face, ink, "♫", 46);
+    roundButton(ui, settings, face, ink, "♫", 42);
     settings.add("SettingsButton", click);
 }
 
@@ -102,9 +102,9 @@ void infoButton(Ui& ui, BundlePlan& plan, DocNode& parent, float right, float to
     Ui::image(bubble, kWhite, ui.rounded(720, 150, 28), false);
     Ui::text(bubble.child("Text").stretch(28, 28, 12, 12), "", 34, kInk, MiddleCenter, true, true);
     bubble.active = false;
-    int64_t img = Ui::image(info, face, ui.disc(int(kRound)));
+    int64_t img = Ui::image(info, face, ui.disc(int(kInfoSize)));
     Ui::button(info, img);
-    info.sized(kRound, kRound);
+    info.sized(kInfoSize, kInfoSize);
     Ui::text(info.child("Label").stretch(), "i", 46, ink, MiddleCenter, true, false);
     info.add("InfoButton", Json{{"clickSound", "sounds/fx_click.wav"}});
 }

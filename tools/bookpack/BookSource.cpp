@@ -542,6 +542,32 @@ void readLesson(const fs::path& path, const GlyphCheck& hasGlyph, Book& book, Re
     book.lessons.push_back(std::move(lesson));
 }
 
+void readVerbsFile(const fs::path& dir, Book& book, Reporter& report) {
+    fs::path path = dir / "verbs.txt";
+    std::error_code ec;
+    if (!fs::exists(path, ec)) return;
+    std::string file = path.string();
+    std::vector<Line> lines;
+    readLines(path, file, lines, report);
+    for (auto& l : lines) {
+        if (l.key != "verb") {
+            report(file, l.number, "unknown key \"" + l.key + "\" (verbs.txt has only verb: lines)");
+            continue;
+        }
+        auto f = splitFields(l.value);
+        if (f.size() != 4 || f[0].empty() || f[1].empty() || f[2].empty() || f[3].empty()) {
+            report(file, l.number, "a verb is: infinitive | past | past participle | Greek");
+            continue;
+        }
+        for (auto& form : {f[0], f[1], f[2]})
+            if (form.find_first_not_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos)
+                report(file, l.number,
+                       "\"" + form +
+                           "\": a form is small letters a to z only (its recording is named by it)");
+        book.verbs.push_back({f[0], f[1], f[2], f[3]});
+    }
+}
+
 } // namespace
 
 bool readBook(const fs::path& dir, const GlyphCheck& hasGlyph, Book& book, std::vector<SourceError>& errors) {
@@ -549,6 +575,7 @@ bool readBook(const fs::path& dir, const GlyphCheck& hasGlyph, Book& book, std::
     size_t before = report.count();
     book.dir = dir;
     readBookFile(dir, book, report);
+    readVerbsFile(dir, book, report);
 
     fs::path lessonDir = dir / "lessons";
     std::vector<fs::path> files;

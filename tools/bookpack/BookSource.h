@@ -15,6 +15,9 @@
 //   activity: match | Words and pictures | Λέξεις και εικόνες   then its option: and item: lines
 //                                   (tools/bookpack/Activities.h)
 //
+// verbs.txt, when present, lists the irregular verbs in table order:
+//   verb: go | went | gone | πηγαίνω   infinitive, past simple, past participle, Greek meaning
+//
 // Every mistake is reported as "FILE:LINE: message"; all of them are collected, not just the first.
 
 #include <filesystem>
@@ -101,6 +104,10 @@ struct Group {
     std::vector<const Lesson*> lessons; // in lesson-number order
 };
 
+struct VerbSource {
+    std::string infinitive, past, participle, greek;
+};
+
 struct Book {
     Book() = default;
     Book(const Book&) = delete; // groups point into lessons
@@ -116,6 +123,7 @@ struct Book {
     std::vector<Lesson> lessons; // by lesson number
     const Lesson* welcome = nullptr;
     const Lesson* holiday = nullptr;
+    std::vector<VerbSource> verbs; // verbs.txt, in table order
 
     /// Every lesson in menu order: welcome, the groups' lessons, holiday.
     std::vector<const Lesson*> menuOrder() const;

@@ -16,6 +16,7 @@
 #include "tools/bookpack/Pictures.h"
 #include "tools/bookpack/Scenes.h"
 #include "tools/bookpack/Sounds.h"
+#include "tools/bookpack/Verbs.h"
 #include "tools/bookpack/Videos.h"
 #include "tools/bookpack/Vocabulary.h"
 
@@ -163,6 +164,8 @@ rt::Result<void> makeSounds(const PackOptions& options, const Book& book, const 
         for (size_t i = 0; i < l->passage.size(); ++i)
             jobs.push_back({l->passage[i], st.recording(passagePhraseKey(*l, i))});
     }
+    for (auto& r : verbRecordings(book))
+        jobs.push_back({r.text, st.recording(r.key)});
     std::string espeak = options.espeak.empty()     ? findEspeak()
                          : options.espeak == "none" ? ""
                                                     : options.espeak;
@@ -428,6 +431,7 @@ int build(const PackOptions& options, const Book& book, Painter& painter, Progre
     if (auto ok = makeClips(book, st, progress); !ok) return failed(ok);
 
     if (auto ok = writeText(st.dir / "BookVocabulary.xml", vocabularyXml(book)); !ok) return failed(ok);
+    if (auto ok = writeText(st.dir / "IrregularVerbs.xml", verbsXml(book)); !ok) return failed(ok);
     progress.stage("writing bundles", plans.size());
     for (size_t i = 0; i < plans.size(); ++i) {
         if (auto ok = writeBundle(plans[i], st); !ok) return failed(ok);
@@ -446,7 +450,10 @@ int build(const PackOptions& options, const Book& book, Painter& painter, Progre
         if (fs::is_directory(st.videos() / p.name, vec))
             for (auto& f : fs::directory_iterator(st.videos() / p.name, vec))
                 entries.push_back({f.path().filename().string(), f.path()});
-        if (p.name == "Assets") entries.push_back({"BookVocabulary.xml", st.dir / "BookVocabulary.xml"});
+        if (p.name == "Assets") {
+            entries.push_back({"BookVocabulary.xml", st.dir / "BookVocabulary.xml"});
+            entries.push_back({"IrregularVerbs.xml", st.dir / "IrregularVerbs.xml"});
+        }
         fs::path zip = next / "packages" / (p.name + ".zip");
         if (auto ok = writePackage(zip, p.name, entries); !ok) return failed(ok);
         std::error_code ec;

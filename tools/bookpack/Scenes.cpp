@@ -6,6 +6,7 @@
 #include "tools/bookpack/Ambience.h"
 #include "tools/bookpack/Decorations.h"
 #include "tools/bookpack/UiKit.h"
+#include "tools/bookpack/Verbs.h"
 #include "tools/bookpack/VideoScenes.h"
 #include "tools/bookpack/Vocabulary.h"
 
@@ -72,6 +73,23 @@ std::vector<std::string> applicationTypes() {
         "FavouriteClick",
         "LoadWordlistFromBookMenu",
         "GlossaryBack",
+        "SpellingTrapsScript",
+        "SpellingTrapsContainer",
+        "OnValueChange",
+        "InfoButtonSpelling",
+        "OpenSpellingInfo",
+        "CloseSpellingInfo",
+        "Type",
+        "Verb",
+        "IrregularVerbsManager",
+        "PlayRow",
+        "PlaySoundClick",
+        "ToggleVisibleAll",
+        "ToggleVisible",
+        "ChooseLetterPanelIrregular",
+        "ChooseLetterButtonIrregular",
+        "IrregularButton",
+        "BackIrregular",
         "ChooseCategoryButton",
         "CheckPartState",
         // sound and ambience
@@ -174,12 +192,13 @@ BundlePlan bookMenuBundle(const Book& book) {
     DocNode& bar = canvas.child("TitleBar");
     bar.anchorMin = {0, 1}, bar.anchorMax = {1, 1}, bar.pivot = {0.5f, 1}, bar.size = {0, 150};
     Ui::image(bar, kTitleBar, {}, false);
-    // The subtitle sits under the title, leaving the bar's right half to the round buttons and the glossary.
-    Ui::text(bar.child("Title").stretch(70, 760, 12, 52), book.title, 56, kWhite, MiddleLeft, true, false);
-    Ui::text(bar.child("Subtitle").stretch(72, 760, 98, 10),
-             "English words and phrases · Αγγλικές λέξεις και φράσεις", 26, withAlpha(kWhite, 0.88f),
+    // The subtitle goes under the title: the right end of the bar holds the verbs and glossary buttons.
+    Ui::text(bar.child("Title").stretch(70, 760, 4, 54), book.title, 60, kWhite, MiddleLeft, true, false);
+    Ui::text(bar.child("Subtitle").stretch(74, 760, 98, 8),
+             "English words and phrases · Αγγλικές λέξεις και φράσεις", 28, withAlpha(kWhite, 0.88f),
              MiddleLeft, false, false);
-    menuButtons(ui, plan, bar, -400, kWhite, kTitleBar, true);
+    // The round settings, help and About buttons: left of the verbs and glossary buttons.
+    menuButtons(ui, plan, bar, -710, kWhite, kTitleBar, true);
     startsMusic(doc);
 
     // One panel holds every lesson button of the groups; a tab shows its own and hides the rest.
@@ -263,12 +282,20 @@ BundlePlan bookMenuBundle(const Book& book) {
     ui.labelledButton(glossary, 300, 100, kDownload, "Glossary · Λέξεις", 30);
     glossary.add("LoadWordlistFromBookMenu");
     glossary.add("SceneLoader", Json{{"sceneName", "Glossary"}, {"bundleName", "Assets/bookmenu"}});
+    // The verbs table, beside the glossary.
+    if (!book.verbs.empty()) {
+        DocNode& verbsBtn = bar.child("IrregularVerbs").anchored(1, 0.5f).at(-390, 0);
+        ui.labelledButton(verbsBtn, 300, 100, kDownload, "Verbs · Ρήματα", 30);
+        verbsBtn.add("IrregularButton", Json{{"backToAct", false}});
+        verbsBtn.add("SceneLoader", Json{{"sceneName", "IrregularVerbs"}, {"bundleName", "Assets/bookmenu"}});
+    }
 
     addVideoLibrary(plan, ui, book, canvas);
     Ui::inputDispatcher(doc);
     plan.scenes["BookMenu"] = doc.toJson();
     plan.scenes["Glossary"] = glossaryScreen(ui, book);
     plan.scenes["About"] = aboutScreen(ui, book);
+    plan.scenes["IrregularVerbs"] = verbsScreen(ui);
     return plan;
 }
 
@@ -345,6 +372,7 @@ BundlePlan assetsBundle(const Book& book) {
             addClip(l->phraseKey(i));
     }
     plan.objects["AudioClipsContainer"] = container.toJson();
+    addVerbSounds(plan, book);
     return plan;
 }
 

@@ -96,6 +96,68 @@ int64_t richText(DocNode& n, const std::string& s, float size, Color c, Align al
     return id;
 }
 
+/// The spelling-traps panel over the list: numbered buttons, an info button with its bubble, and the
+/// exercise template (play, the spaced word with its translation, check, try again, the two marks).
+DocNode& spellingTrapsPanel(Ui& ui, SceneDoc& doc, DocNode& canvas, const Lesson& l) {
+    Color accent = shadeOf(l.colour, 0.35f);
+    DocNode& panel = canvas.child("SpellingTraps").anchored(0.5f, 1).at(0, -290).sized(1780, 740);
+    panel.active = false;
+    Ui::image(panel, kWhite, ui.rounded(1780, 740, 40), true);
+    int64_t audio = panel.add("AudioSource", Json{{"volume", 1}, {"loop", false}, {"playOnAwake", false}});
+
+    DocNode& numbers = panel.child("Numbers").anchored(0, 1).at(40, -30).sized(1400, 90);
+    Ui::horizontal(numbers, 16, MiddleLeft);
+    DocNode& number = doc.addTemplate("TrapNumber");
+    ui.labelledButton(number, 90, 90, accent, "1", 36);
+
+    DocNode& ex = doc.addTemplate("SpellingTrap");
+    ex.stretch(0, 0, 140, 0);
+    DocNode& play = ex.child("Play").anchored(0, 0.62f).at(120, 0);
+    int64_t playBtn = ui.labelledButton(play, 150, 150, kCheck, "▶", 70);
+    // The word is left-aligned from its pivot: the answer fields are placed by the width of what
+    // comes before each blank.
+    DocNode& word = ex.child("Word").anchored(0, 0.62f).at(300, 0).sized(1300, 170);
+    word.pivot = {0, 0.5f};
+    int64_t wordText = richText(word, "", 96, kInk, MiddleLeft);
+    word.fieldsOf(wordText)["wrap"] = false;
+    word.fieldsOf(wordText)["minFontSize"] = 0;
+    int64_t greek = Ui::text(ex.child("Greek").anchored(0, 0.62f).at(330, -130).sized(1200, 70), "", 40,
+                             shadeOf(l.colour, 0.45f), MiddleLeft);
+    int64_t right = Ui::image(ex.child("Correct").anchored(1, 0.62f).at(-90, 0).sized(110, 110), kWhite,
+                              ui.marked(110, 110, 55, "✓", kCheck, false, "trapright"), false);
+    int64_t wrong = Ui::image(ex.child("Wrong").anchored(1, 0.62f).at(-90, 0).sized(110, 110), kWhite,
+                              ui.marked(110, 110, 55, "✗", kDelete, false, "trapwrong"), false);
+    DocNode& check = ex.child("Check").anchored(0.5f, 0).at(0, 60);
+    int64_t checkBtn = ui.labelledButton(check, 300, 100, kCheck, "✓ Check", 36);
+    DocNode& again = ex.child("TryAgain").anchored(0.5f, 0).at(0, 60);
+    int64_t againBtn = ui.labelledButton(again, 300, 100, kRestart, "↺ Try again", 36);
+    ex.add("SpellingTrapsContainer", Json{{"playBtn", playBtn},
+                                          {"Word", wordText},
+                                          {"WordGreek", greek},
+                                          {"correct", right},
+                                          {"wrong", wrong},
+                                          {"checkBtn", checkBtn},
+                                          {"tryAgainBtn", againBtn}});
+
+    DocNode& info = panel.child("Info").anchored(1, 1).at(-40, -30).sized(90, 90);
+    int64_t infoFace = Ui::image(info, kWhite, ui.marked(90, 90, 45, "i", accent, false, "trapinfo"));
+    Ui::button(info, infoFace);
+    DocNode& bubble = info.child("Bubble").anchored(1, 0).at(0, -20).sized(760, 200);
+    bubble.pivot = {1, 1};
+    Ui::image(bubble, Color::bytes(255, 244, 200), ui.rounded(760, 200, 30), false);
+    Ui::text(bubble.child("Text").stretch(30, 30, 20, 20),
+             "Press ▶ and listen: the tricky letters light up. Then type them into the blanks and check. · "
+             "Άκουσε τη λέξη και γράψε τα δύσκολα γράμματα.",
+             28, kInk, MiddleLeft);
+    info.add("InfoButtonSpelling");
+
+    panel.add("SpellingTrapsScript", Json{{"spellingTrapContainer", ex.id},
+                                          {"myAudioSource", audio},
+                                          {"navigationButton", number.id},
+                                          {"navigationPanel", numbers.id}});
+    return panel;
+}
+
 } // namespace
 
 // ---- the word list file ----
@@ -131,12 +193,19 @@ Json vocabularyScreen(Ui& ui, const Lesson& l) {
     titleBar(ui, canvas, shadeOf(l.colour, 0.25f), "‹ Menu", "ToMenu", Json::object(),
              "Vocabulary · Λεξιλόγιο");
 
-    DocNode& tabs = canvas.child("Tabs").anchored(0, 1).at(70, -175).sized(540, 100);
+    DocNode& tabs = canvas.child("Tabs").anchored(0, 1).at(70, -175).sized(900, 100);
     Ui::horizontal(tabs, 20, MiddleLeft);
     int64_t wordsTab =
         ui.labelledButton(tabs.child("WordsTab"), 250, 90, shadeOf(l.colour, 0.35f), "Words", 34);
     int64_t phrasesTab =
         ui.labelledButton(tabs.child("PhrasesTab"), 250, 90, shadeOf(l.colour, 0.35f), "Phrases", 34);
+    bool hasTraps = false;
+    for (auto& w : l.words)
+        hasTraps = hasTraps || !w.traps.empty();
+    int64_t trapsTab = 0;
+    if (hasTraps)
+        trapsTab = ui.labelledButton(tabs.child("SpellingTab"), 340, 90, shadeOf(l.colour, 0.35f),
+                                     "Spelling traps", 34);
 
     // The list: the screen component sits on the content; the audio source on the scroll view.
     DocNode& listArea = canvas.child("List").anchored(0, 1).at(70, -290).sized(1440, 740);
@@ -244,17 +313,18 @@ Json vocabularyScreen(Ui& ui, const Lesson& l) {
                                    {"nextWord", nextBtn},
                                    {"closeBtn", closeBtn}});
 
-    content.add("AddWords", Json{{"rowTemplate", row.id},
-                                 {"wordsBtn", wordsTab},
-                                 {"phrasesBtn", phrasesTab},
-                                 {"favouriteOff", starOff},
-                                 {"favouriteOn", starOn},
-                                 {"examplePopUp", panel.id},
-                                 {"PlayAllBtn", playBtn},
-                                 {"PauseAllBtn", pauseBtn},
-                                 {"StopAllBtn", stopBtn},
-                                 {"rightButtonsPanel", side.id},
-                                 {"notice", notice}});
+    Json trapFields = Json::object();
+    if (hasTraps) {
+        DocNode& traps = spellingTrapsPanel(ui, doc, canvas, l);
+        trapFields = Json{{"spellingTrapsPanel", traps.id}, {"spellingTrapsBtn", trapsTab}};
+    }
+    Json screenFields =
+        Json{{"rowTemplate", row.id},        {"wordsBtn", wordsTab},    {"phrasesBtn", phrasesTab},
+             {"favouriteOff", starOff},      {"favouriteOn", starOn},   {"examplePopUp", panel.id},
+             {"PlayAllBtn", playBtn},        {"PauseAllBtn", pauseBtn}, {"StopAllBtn", stopBtn},
+             {"rightButtonsPanel", side.id}, {"notice", notice}};
+    screenFields.update(trapFields);
+    content.add("AddWords", screenFields);
     DocNode& context = doc.root("Context");
     context.add("SceneData", Json{{"template", ""}, {"enableSave", true}});
     context.add("FindAndPlayClip");

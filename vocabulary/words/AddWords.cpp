@@ -66,6 +66,7 @@ void AddWords::onStart() {
 
     if (wordsBtn) wordsBtn->onClick.add([this] { tabTapped(true); }, this);
     if (phrasesBtn) phrasesBtn->onClick.add([this] { tabTapped(false); }, this);
+    if (spellingTrapsBtn) spellingTrapsBtn->onClick.add([this] { ShowSpellingTraps(); }, this);
     loadLesson();
     if (!Words.empty())
         ShowWords();
@@ -236,6 +237,18 @@ void AddWords::scrollToTop() {
 
 void AddWords::SetSpellingTrapsBtnState() {
     setInteractable(spellingTrapsBtn, !SpellingTraps.empty());
+}
+
+void AddWords::ShowSpellingTraps() {
+    if (SpellingTraps.empty() || !spellingTrapsPanel) return;
+    // Play-all ends here: back on a tab, its buttons are at rest.
+    m_paused = false;
+    StopAllPlayingSounds();
+    if (examplePopUp) examplePopUp->setActive(false);
+    EnablePreviousClickedButton();
+    currentButtonClicked = spellingTrapsBtn;
+    setInteractable(spellingTrapsBtn, false);
+    spellingTrapsPanel->setActive(true);
 }
 
 void AddWords::ActivateCurrentListWords() {

@@ -114,6 +114,8 @@ public:
     void SetWordPositions(const std::vector<rt::Ref<WordContainer>>& list);
     void ActivateCurrentListWords();
     void SetSpellingTrapsBtnState();
+    /// Shows the spelling-traps panel in place of the rows (the traps button).
+    void ShowSpellingTraps();
     void EnablePreviousClickedButton();
 
     void ShowPopUp(WordContainer& currentWordClicked);
