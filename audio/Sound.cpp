@@ -156,6 +156,7 @@ rt::Routine LoadBGMusic::load() {
     if (!music->get<PlayMusicBG>()) music->add<PlayMusicBG>();
     rt::Node& placed = runtime().rootScene().adoptRoot(std::move(music));
     if (auto* player = placed.get<PlayMusicBG>()) player->toggleBgMusic(ToggleGameMusic::toggleState);
+    rt::logInfo("BGMusic loaded");
 }
 
 // ---- MusicOff ----
