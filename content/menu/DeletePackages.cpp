@@ -35,7 +35,7 @@ void deletePackages(std::vector<DLC>& packages) {
 // ---- PackageDeleter ----
 
 void PackageDeleter::OnClick() {
-    EventManager::Instance().Dispatch(SoundClipEvent{});
+    EventManager::Instance().Dispatch(SoundClipEvent(clickSound.value));
     auto* popups = PopupManager::Instance();
     if (!popups) return;
     if (MainSettings* settings = MainSettings::Instance(); settings && settings->EMBEDDED_ASSETS) {

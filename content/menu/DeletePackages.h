@@ -13,6 +13,8 @@
 #include "core/events/Events.h"
 #include "core/popups/PopupWindow.h"
 #include "core/records/DLC.h"
+#include "runtime/audio/AudioClip.h"
+#include "runtime/scene/Asset.h"
 #include "runtime/scene/Component.h"
 #include "runtime/scene/Object.h"
 #include "runtime/scene/TypeRegistry.h"
@@ -27,6 +29,7 @@ public:
     UpdateGroupEvent updateGroupEvent;
     rt::Ref<PopupWindow> actionPopup;
     rt::Ref<PopupWindow> notifyPopup;
+    rt::Asset<rt::AudioClip> clickSound;
 
     /// Said instead of the question when the lessons came with the application.
     static constexpr const char* kEmbeddedNotice =
@@ -57,7 +60,9 @@ public:
     std::string packageName; // the group's name
 
     template <class V>
-    void fields(V&) {}
+    void fields(V& v) {
+        v("clickSound", clickSound);
+    }
     static void methods(rt::MethodList<DeleteGroup>& m) { m("OnClick", &DeleteGroup::OnClick); }
 
 protected:
@@ -80,6 +85,7 @@ public:
     template <class V>
     void fields(V& v) {
         v("alignPanel", alignPanel);
+        v("clickSound", clickSound);
     }
     static void methods(rt::MethodList<DeleteAllLessons>& m) { m("OnClick", &DeleteAllLessons::OnClick); }
 

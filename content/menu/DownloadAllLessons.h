@@ -17,7 +17,7 @@ public:
 
     template <class V>
     void fields(V& v) {
-        DownloadFileManager::fields(v);
+        MenuDownloader::fields(v);
         v("alignPanel", alignPanel);
     }
     static void methods(rt::MethodList<DownloadAllLessons>& m) { m("OnClick", &DownloadAllLessons::OnClick); }

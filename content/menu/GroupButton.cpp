@@ -49,7 +49,7 @@ void GroupButton::onDestroyed() {
 }
 
 void GroupButton::OnClick() {
-    EventManager::Instance().Dispatch(SoundClipEvent{});
+    EventManager::Instance().Dispatch(SoundClipEvent(clickSound.value));
     openGroup();
 }
 

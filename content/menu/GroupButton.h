@@ -8,7 +8,9 @@
 
 #include "content/menu/OwnButton.h"
 #include "core/events/Events.h"
+#include "runtime/audio/AudioClip.h"
 #include "runtime/base/Math.h"
+#include "runtime/scene/Asset.h"
 #include "runtime/scene/Component.h"
 #include "runtime/scene/Object.h"
 
@@ -23,6 +25,7 @@ public:
     // since; the others look like tabs behind it.
     rt::Color openColor = rt::Color::white();
     rt::Color closedColor = rt::Color::bytes(255, 255, 255, 128);
+    rt::Asset<rt::AudioClip> clickSound;
 
     /// The group shown last; 1 at start.
     static int activeGroup;
@@ -38,6 +41,7 @@ public:
     template <class V>
     void fields(V& v) {
         v("groupID", groupID);
+        v("clickSound", clickSound);
         v("speed", speed);
         v("alignPanel", alignPanel);
         v("buttonList", buttonList);

@@ -18,7 +18,7 @@ public:
 
     template <class V>
     void fields(V& v) {
-        DownloadFileManager::fields(v);
+        MenuDownloader::fields(v);
     }
     static void methods(rt::MethodList<GroupDownloader>& m) { m("OnClick", &GroupDownloader::OnClick); }
 

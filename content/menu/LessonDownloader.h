@@ -32,7 +32,7 @@ public:
 
     template <class V>
     void fields(V& v) {
-        DownloadFileManager::fields(v);
+        MenuDownloader::fields(v);
         v("sceneName", sceneName);
         v("bundlePath", bundlePath);
     }

@@ -8,10 +8,6 @@
 #include "runtime/scene/Runtime.h"
 
 namespace {
-void clickSound() {
-    EventManager::Instance().Dispatch(SoundClipEvent{});
-}
-
 void relabel(rt::Button* button, const std::string& label) {
     if (rt::Text* text = PopupWindow::labelOf(button)) text->setText(label);
 }
@@ -30,7 +26,7 @@ bool MenuDownloader::installed() {
 }
 
 void MenuDownloader::OnClick() {
-    clickSound();
+    EventManager::Instance().Dispatch(SoundClipEvent(clickSound.value));
     if (installed()) {
         whenInstalled();
         return;

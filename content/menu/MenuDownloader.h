@@ -13,6 +13,8 @@
 
 #include "content/download/DownloadCallbacks.h"
 #include "content/download/DownloadFileManager.h"
+#include "runtime/audio/AudioClip.h"
+#include "runtime/scene/Asset.h"
 #include "runtime/scene/Object.h"
 
 class PopupWindow;
@@ -23,8 +25,15 @@ class MenuDownloader : public DownloadFileManager,
                        public IDownloadComplete,
                        public IConnectionFailed {
 public:
-    rt::Ref<PopupWindow> actionPopup; // the question, or the retry offer
-    rt::Ref<PopupWindow> infoPopup;   // the waiting popup with the progress text
+    rt::Ref<PopupWindow> actionPopup;    // the question, or the retry offer
+    rt::Ref<PopupWindow> infoPopup;      // the waiting popup with the progress text
+    rt::Asset<rt::AudioClip> clickSound; // played by the effects player on every click
+
+    template <class V>
+    void fields(V& v) {
+        DownloadFileManager::fields(v);
+        v("clickSound", clickSound);
+    }
 
     /// A click: the click sound, then the installed action or the download question.
     void OnClick();

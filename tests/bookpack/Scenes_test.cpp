@@ -258,6 +258,18 @@ TEST(Scenes, BookMenuWiresTabsLessonButtonsAndActions) {
         EXPECT_EQ(fieldsOf(label).at("text"), g == 0 ? "Group 1: Around me" : "Group 2: My world");
     }
 
+    // Tabs, lesson cards and the action buttons click with a sound the bundle holds.
+    for (const char* type : {"GroupButton", "LessonDownloader", "WelcomeDownloader", "XmasDownloader",
+                             "GroupDownloader", "DeleteGroup", "DownloadAllLessons", "DeleteAllLessons"}) {
+        auto found = idx.componentsOfType(type);
+        EXPECT_FALSE(found.empty()) << type;
+        for (const Json* c : found) {
+            const std::string clip = fieldsOf(c).value("clickSound", "");
+            EXPECT_EQ(clip, "sounds/fx_click.wav") << type;
+            EXPECT_TRUE(bundle->hasEntry(clip)) << type << " " << clip;
+        }
+    }
+
     // Every lesson button names its package, its bundle and the scene to open, all of which exist.
     auto packaged = test::packedSampleBook() / "embedded";
     int buttons = 0;

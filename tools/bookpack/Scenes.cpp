@@ -15,6 +15,8 @@
 namespace bookpack {
 
 namespace {
+// The click of the book menu's tabs, lesson cards and action buttons.
+const char* const kClick = "sounds/fx_click.wav";
 std::vector<std::string> applicationTypes() {
     std::vector<std::string> types = {
         "GroupButton",
@@ -148,7 +150,8 @@ DocNode& lessonCard(Ui& ui, const Book& book, DocNode& parent, const Lesson& l, 
     card.add(downloader, Json{{"files", files},
                               {"sceneName", "LessonMenu"},
                               {"bundlePath", l.bundlePath()},
-                              {"pathToDownload", ""}});
+                              {"pathToDownload", ""},
+                              {"clickSound", kClick}});
     plan.lessonCovers.push_back(l.id);
     Ui::image(card.child("Cover").anchored(0.5f, 1).at(0, -28).sized(200, 200), kWhite,
               "pictures/" + l.id + ".png", false);
@@ -231,6 +234,7 @@ BundlePlan bookMenuBundle(const Book& book) {
         for (int64_t id : groupCards[size_t(g.number - 1)])
             list.push_back(id);
         tab.add("GroupButton", Json{{"groupID", g.number},
+                                    {"clickSound", kClick},
                                     {"speed", 0.08},
                                     {"alignPanel", panel.id},
                                     {"buttonList", list},
@@ -265,7 +269,8 @@ BundlePlan bookMenuBundle(const Book& book) {
     for (auto& a : list) {
         DocNode& n = actions.child(a.node);
         ui.labelledButton(n, 390, 100, a.colour, a.label, 32);
-        n.add(a.type, a.needsPanel ? Json{{"alignPanel", panel.id}} : Json::object());
+        n.add(a.type, a.needsPanel ? Json{{"alignPanel", panel.id}, {"clickSound", kClick}}
+                                   : Json{{"clickSound", kClick}});
     }
     // The update check runs while the book menu is shown; its button appears once something changed.
     DocNode& updates = doc.root("Updates");
@@ -296,6 +301,10 @@ BundlePlan bookMenuBundle(const Book& book) {
     plan.scenes["Glossary"] = glossaryScreen(ui, book);
     plan.scenes["About"] = aboutScreen(ui, book);
     plan.scenes["IrregularVerbs"] = verbsScreen(ui);
+    // The tabs, cards and action buttons click like the round buttons: one copy of each sound.
+    plan.effects.push_back("fx_click");
+    std::sort(plan.effects.begin(), plan.effects.end());
+    plan.effects.erase(std::unique(plan.effects.begin(), plan.effects.end()), plan.effects.end());
     return plan;
 }
 
