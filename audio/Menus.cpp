@@ -91,6 +91,8 @@ void InfoButton::toggle() {
 }
 
 rt::Routine InfoButton::hideLater() {
+    // The screen is shown once its template is in: the seconds count from then, however long the disk took.
+    co_await rt::until([this] { return !SD || !SD->templatePending(); });
     co_await rt::seconds(kShowSeconds);
     if (rt::Node* b = bubble()) b->setActive(false);
     m_hide = {};

@@ -15,6 +15,11 @@
 
 namespace {
 
+/// A template load that ends when the test says so, as a slow disk would.
+rt::Routine loadingUntil(const bool* done) {
+    co_await rt::until([done] { return *done; });
+}
+
 std::shared_ptr<rt::AnimatorController> controller(const std::string& json) {
     auto c = rt::AnimatorController::parse(json, "test.json");
     EXPECT_TRUE(c) << c.error();
@@ -68,6 +73,22 @@ TEST_F(MenusTest, TheInstructionsOpenByThemselvesOnlyTheFirstTime) {
     EXPECT_FALSE(bubble(second).activeSelf()) << "only on demand now";
     button.click();
     EXPECT_TRUE(bubble(second).activeSelf());
+}
+
+TEST_F(MenusTest, TheInstructionsStayTheirSecondsOnceTheScreenIsShownHoweverLongItsTemplateTook) {
+    activity(false);
+    auto* sd = scene.root(0)->get<SceneData>();
+    bool loaded = false;
+    sd->templateLoad = sd->startRoutine(loadingUntil(&loaded));
+    auto& info = infoButton<InfoButton>();
+    h.runtime.frame();
+    seconds(10);
+    EXPECT_TRUE(bubble(info).activeSelf()) << "the screen is still under its cover";
+    loaded = true;
+    seconds(3.5);
+    EXPECT_TRUE(bubble(info).activeSelf());
+    seconds(1);
+    EXPECT_FALSE(bubble(info).activeSelf());
 }
 
 TEST_F(MenusTest, AClickOnAShownBubbleHidesItAndCancelsItsTimer) {
