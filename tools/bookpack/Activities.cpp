@@ -23,8 +23,8 @@ const std::vector<ActivityKind>& activityKinds() {
     static const std::vector<ActivityKind> kinds = {
         matchActivity(),      mchoiceActivity(),         mchoiceTextActivity(), wordsearchActivity(),
         unscrambleActivity(), unscrambleClickActivity(), wheelActivity(),       dragdropActivity(),
-        categoryActivity(),   soccerActivity(),          fishingActivity(),
-        crosswordActivity(),  tickcrossActivity(),
+        categoryActivity(),   soccerActivity(),          fishingActivity(),     crosswordActivity(),
+        tickcrossActivity(),
     };
     return kinds;
 }

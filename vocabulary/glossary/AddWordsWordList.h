@@ -11,8 +11,8 @@
 
 #include "runtime/audio/AudioSource.h"
 #include "runtime/input/PointerEvents.h"
-#include "runtime/scene/Component.h"
 #include "runtime/scene/Asset.h"
+#include "runtime/scene/Component.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/Image.h"
 #include "runtime/ui/InputField.h"

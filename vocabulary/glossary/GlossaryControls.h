@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "lessons/navigation/Navigation.h"
-#include "runtime/scene/Component.h"
 #include "runtime/scene/Asset.h"
+#include "runtime/scene/Component.h"
 
 /// Lesson filter: one button per lesson from a template, "Lesson 1" named "L1" and so on. The book's
 /// lessons when listed in the scene, else L1 to L36.

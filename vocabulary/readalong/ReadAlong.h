@@ -10,8 +10,8 @@
 
 #include "core/frame/ActivityData.h"
 #include "runtime/audio/AudioSource.h"
-#include "runtime/scene/Component.h"
 #include "runtime/scene/Asset.h"
+#include "runtime/scene/Component.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/Text.h"
 
