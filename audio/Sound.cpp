@@ -4,6 +4,7 @@
 
 #include "content/loader/AssetBundleLoader.h"
 #include "core/events/EventManager.h"
+#include "core/popups/PopupManager.h"
 #include "lessons/navigation/Navigation.h"
 #include "runtime/base/Log.h"
 #include "runtime/bundle/Bundle.h"
@@ -120,6 +121,11 @@ void PlayMusicBG::stopFadeOut() {
     if (m_fade) stopRoutine(m_fade);
     m_fade = {};
     isFading = false;
+}
+
+void PopupClickSound::onStart() {
+    if (PopupManager* popups = PopupManager::Instance(); popups && clickSound.value)
+        popups->clickSound = clickSound.value;
 }
 
 void LoadBGMusic::onStart() {
@@ -355,6 +361,7 @@ void registerSoundComponents() {
     rt::registerComponent<DispatchButtonSound>("DispatchButtonSound");
     rt::registerComponent<PlayMusicBG>("PlayMusicBG");
     rt::registerComponent<LoadBGMusic>("LoadBGMusic");
+    rt::registerComponent<PopupClickSound>("PopupClickSound");
     rt::registerComponent<MusicOff>("MusicOff");
     rt::registerComponent<MusicHandler>("MusicHandler");
     rt::registerComponent<SFXHandler>("SFXHandler");

@@ -109,6 +109,20 @@ private:
     rt::Routine load();
 };
 
+/// Hands its click to the popup manager, whose popups are built in code and have no clip of their own.
+class PopupClickSound : public rt::Component {
+public:
+    rt::Asset<rt::AudioClip> clickSound;
+
+    template <class V>
+    void fields(V& v) {
+        v("clickSound", clickSound);
+    }
+
+protected:
+    void onStart() override;
+};
+
 /// Placed in a scene during which the music is silent: faded out on arrival (paused at once on the way
 /// back to the vocabulary), played again on leaving.
 class MusicOff : public rt::Component {

@@ -7,15 +7,23 @@
 // callers that relabel buttons check for that.
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "core/helpers/PrefabContainer.h"
 #include "core/popups/PopupWindow.h"
 #include "runtime/scene/Component.h"
 
+namespace rt {
+class AudioClip;
+}
+
 class PopupManager : public rt::Component {
 public:
     rt::Ref<PrefabContainer> popupContainer;
+    /// The click of every popup's buttons: popups are built in code, so a screen hands it over (see
+    /// PopupClickSound); none, and the buttons are silent.
+    std::shared_ptr<rt::AudioClip> clickSound;
 
     template <class V>
     void fields(V& v) {

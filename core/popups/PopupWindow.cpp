@@ -2,6 +2,7 @@
 
 #include "core/events/EventManager.h"
 #include "core/events/Events.h"
+#include "core/popups/PopupManager.h"
 
 void PopupWindow::onActivated() {
     if (rt::Button* b = cancel.get()) m_cancelId = b->onClick.add([this] { onCancelPressed(); }, this);
@@ -31,7 +32,8 @@ rt::Routine PopupWindow::closeAfterDelay() {
 }
 
 void PopupWindow::clickSound() {
-    EventManager::Instance().Dispatch(SoundClipEvent{});
+    PopupManager* popups = PopupManager::Instance();
+    EventManager::Instance().Dispatch(SoundClipEvent(popups ? popups->clickSound : nullptr));
 }
 
 void PopupWindow::onYesAction() {

@@ -258,9 +258,11 @@ TEST(Scenes, BookMenuWiresTabsLessonButtonsAndActions) {
         EXPECT_EQ(fieldsOf(label).at("text"), g == 0 ? "Group 1: Around me" : "Group 2: My world");
     }
 
-    // Tabs, lesson cards and the action buttons click with a sound the bundle holds.
-    for (const char* type : {"GroupButton", "LessonDownloader", "WelcomeDownloader", "XmasDownloader",
-                             "GroupDownloader", "DeleteGroup", "DownloadAllLessons", "DeleteAllLessons"}) {
+    // Tabs, lesson cards and the action buttons click with a sound the bundle holds, and so do the popups,
+    // which take theirs from the book menu.
+    for (const char* type :
+         {"GroupButton", "LessonDownloader", "WelcomeDownloader", "XmasDownloader", "GroupDownloader",
+          "DeleteGroup", "DownloadAllLessons", "DeleteAllLessons", "PopupClickSound"}) {
         auto found = idx.componentsOfType(type);
         EXPECT_FALSE(found.empty()) << type;
         for (const Json* c : found) {

@@ -4,7 +4,9 @@
 #include "core/events/Events.h"
 #include "core/popups/InfoPopup.h"
 #include "core/popups/PopupClose.h"
+#include "runtime/audio/AudioClip.h"
 #include "runtime/base/Log.h"
+#include "tests/audio/SoundFiles.h"
 #include "tests/popups/PopupHarness.h"
 #include "tests/ui/Golden.h"
 
@@ -86,7 +88,18 @@ TEST(Popups, CancelClosesWithoutAnyActionButStillPlaysTheClickSound) {
     EXPECT_FALSE(w);
     EXPECT_EQ(yes, 0);
     EXPECT_EQ(ear.count, 1);
-    EXPECT_FALSE(ear.lastHadClip) << "no clip: the last click sound plays again";
+    EXPECT_FALSE(ear.lastHadClip) << "no click handed over: the buttons ask for a click without a clip";
+
+    // Once a screen hands the popup manager its click, every popup button sounds with it.
+    auto clip = rt::AudioClip::decode(test::makeWav(0.1), "sounds/fx_click.wav");
+    ASSERT_TRUE(clip) << clip.error();
+    s.manager->clickSound = *clip;
+    Ref<PopupWindow> asked = s.manager->popUp("ActionPopup", "Reset", "", nullptr, true);
+    s.h.runtime.frame();
+    s.h.pointer.click(asked->cancel->node());
+    s.h.runtime.frame();
+    EXPECT_EQ(ear.count, 2);
+    EXPECT_TRUE(ear.lastHadClip);
 
     // A yes button without an action only closes.
     Ref<PopupWindow> bare = s.manager->popUp("ActionPopup", "Reset", "", nullptr, true);

@@ -111,6 +111,7 @@ void infoButton(Ui& ui, BundlePlan& plan, DocNode& parent, float right, float to
 
 void startsMusic(SceneDoc& doc) {
     doc.root("Music").add("LoadBGMusic", Json{{"bundlePath", "Music/music"}});
+    doc.root("PopupClick").add("PopupClickSound", Json{{"clickSound", "sounds/fx_click.wav"}});
 }
 
 void silencesMusic(SceneDoc& doc) {

@@ -97,6 +97,7 @@ std::vector<std::string> applicationTypes() {
         // sound and ambience
         "DispatchButtonSound",
         "LoadBGMusic",
+        "PopupClickSound",
         "MusicOff",
         "SettingsButton",
         "HelpButton",
