@@ -34,8 +34,8 @@ SANITIZER_OPTIONS = ASAN_OPTIONS=detect_stack_use_after_return=1:strict_init_ord
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitize/lsan.supp
 # The folders whose code runs on threads of its own, and those that drive it from the frame loop or
 # from sync and updates (bundle openings, picture decoders and unpacks beside the main thread), and
-# the video decoder with its own worker.
-TSAN_FOLDERS ?= archive bundle render download net boot menu sync update media video
+# the video decoder with its own worker, and the audio thread.
+TSAN_FOLDERS ?= archive bundle render download net boot menu sync update media video audio
 TSAN_TESTS = ^($(subst $(eval) ,|,$(strip $(TSAN_FOLDERS))))\.
 
 # ASan, UBSan and LeakSanitizer over the whole suite.
