@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tools/bookpack/Activities.h"
-#include "tools/bookpack/BookSource.h"
+#include "tests/bookpack/SourceBlock.h"
 
 namespace {
 
@@ -19,27 +18,13 @@ bookpack::Lesson schoolLesson() {
 
 /// A block from line 10 on, one item a line.
 ActivitySource block(std::vector<std::vector<std::string>> items) {
-    ActivitySource a;
-    a.kind = "crossword";
-    a.line = 9;
-    int line = 10;
-    for (auto& f : items)
-        a.items.push_back({f, line++});
-    return a;
+    return test::sourceBlock("crossword", std::move(items));
 }
 
-struct Report {
-    int line;
-    std::string message;
-};
+using Report = test::SourceReport;
 
 std::vector<Report> check(const ActivitySource& a, int* total = nullptr) {
-    const bookpack::ActivityKind* kind = bookpack::findActivityKind("crossword");
-    EXPECT_TRUE(kind);
-    std::vector<Report> out;
-    int t = kind->check(schoolLesson(), a, [&](int line, const std::string& m) { out.push_back({line, m}); });
-    if (total) *total = t;
-    return out;
+    return test::checkSource(schoolLesson(), a, total);
 }
 
 TEST(CrossWordSource, WordsAcrossAndDownEachScoreOneAndGreekClueComesFromTheLesson) {

@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tools/bookpack/Activities.h"
-#include "tools/bookpack/BookSource.h"
+#include "tests/bookpack/SourceBlock.h"
 
 namespace {
 
@@ -20,27 +19,13 @@ bookpack::Lesson foodLesson() {
 }
 
 ActivitySource block(const std::string& kind, std::vector<std::vector<std::string>> items) {
-    ActivitySource a;
-    a.kind = kind;
-    a.line = 9;
-    int line = 10;
-    for (auto& f : items)
-        a.items.push_back({f, line++});
-    return a;
+    return test::sourceBlock(kind, std::move(items));
 }
 
-struct Report {
-    int line;
-    std::string message;
-};
+using Report = test::SourceReport;
 
 std::vector<Report> check(const ActivitySource& a, int* total = nullptr) {
-    const bookpack::ActivityKind* kind = bookpack::findActivityKind(a.kind);
-    EXPECT_TRUE(kind) << a.kind;
-    std::vector<Report> out;
-    int t = kind->check(foodLesson(), a, [&](int line, const std::string& m) { out.push_back({line, m}); });
-    if (total) *total = t;
-    return out;
+    return test::checkSource(foodLesson(), a, total);
 }
 
 bool reported(const std::vector<Report>& reports, int line, const std::string& says) {

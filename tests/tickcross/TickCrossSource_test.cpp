@@ -2,38 +2,22 @@
 
 #include <gtest/gtest.h>
 
-#include "tools/bookpack/Activities.h"
-#include "tools/bookpack/BookSource.h"
+#include "tests/bookpack/SourceBlock.h"
 
 namespace {
 
 using bookpack::ActivitySource;
 
 ActivitySource block(std::vector<std::vector<std::string>> items) {
-    ActivitySource a;
-    a.kind = "tickcross";
-    a.line = 9;
-    int line = 10;
-    for (auto& f : items)
-        a.items.push_back({f, line++});
-    return a;
+    return test::sourceBlock("tickcross", std::move(items));
 }
 
-struct Report {
-    int line;
-    std::string message;
-};
+using Report = test::SourceReport;
 
 std::vector<Report> check(const ActivitySource& a, int* total = nullptr) {
     const bookpack::ActivityKind* kind = bookpack::findActivityKind("tickcross");
-    EXPECT_TRUE(kind);
     EXPECT_TRUE(kind && !kind->checkStrip) << "the board has its own check and restart";
-    std::vector<Report> out;
-    int t = kind->check(bookpack::Lesson{}, a, [&](int line, const std::string& m) {
-        out.push_back({line, m});
-    });
-    if (total) *total = t;
-    return out;
+    return test::checkSource(bookpack::Lesson{}, a, total);
 }
 
 TEST(TickCrossSource, EachQuestionScoresOne) {
