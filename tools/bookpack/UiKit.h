@@ -147,6 +147,32 @@ public:
         return btn;
     }
 
+    /// A hidden filter card over a list, 1000 wide: 180x80 buttons five a row, "All" first with
+    /// `clearType` on it. The caller places it and adds the buttons from a template (filterButton).
+    DocNode& filterPanel(DocNode& p, float height, const std::string& clearType,
+                         Json clearFields = Json::object()) {
+        p.active = false;
+        image(p, withAlpha(kWhite, 0.98f), rounded(1000, int(height), 30), true);
+        p.add("GridLayoutGroup",
+              Json{{"childAlignment", int(UpperLeft)},
+                   {"cellSize", vec2Json({180, 80})},
+                   {"spacing", vec2Json({12, 12})},
+                   {"padding", Json{{"left", 20}, {"right", 20}, {"top", 20}, {"bottom", 20}}},
+                   {"constraint", 1},
+                   {"constraintCount", 5}});
+        DocNode& clear = p.child("ClearFilters");
+        labelledButton(clear, 180, 80, kDelete, "All", 28);
+        clear.add(clearType, std::move(clearFields));
+        return p;
+    }
+    /// The template of a filter card's buttons.
+    DocNode& filterButton(SceneDoc& doc, const std::string& name, const std::string& type) {
+        DocNode& t = doc.addTemplate(name);
+        labelledButton(t, 180, 80, kPager, "", 28);
+        t.add(type);
+        return t;
+    }
+
 private:
     BundlePlan& m_plan;
 };

@@ -173,21 +173,8 @@ Json verbsScreen(Ui& ui) {
 
     // The letter filter, over the table.
     DocNode& letters = canvas.child("LetterPanel").anchored(1, 1).at(-140, -290).sized(1000, 610);
-    letters.active = false;
-    Ui::image(letters, withAlpha(kWhite, 0.98f), ui.rounded(1000, 610, 30), true);
-    letters.add("GridLayoutGroup",
-                Json{{"childAlignment", int(UpperLeft)},
-                     {"cellSize", vec2Json({180, 80})},
-                     {"spacing", vec2Json({12, 12})},
-                     {"padding", Json{{"left", 20}, {"right", 20}, {"top", 20}, {"bottom", 20}}},
-                     {"constraint", 1},
-                     {"constraintCount", 5}});
-    DocNode& clear = letters.child("ClearFilters");
-    ui.labelledButton(clear, 180, 80, kDelete, "All", 28);
-    clear.add("ChooseLetterButtonIrregular", Json{{"isClearFiltersButton", true}});
-    DocNode& letterTmpl = doc.addTemplate("LetterButton");
-    ui.labelledButton(letterTmpl, 180, 80, kPager, "", 28);
-    letterTmpl.add("ChooseLetterButtonIrregular");
+    ui.filterPanel(letters, 610, "ChooseLetterButtonIrregular", Json{{"isClearFiltersButton", true}});
+    DocNode& letterTmpl = ui.filterButton(doc, "LetterButton", "ChooseLetterButtonIrregular");
     letters.add("ChooseLetterPanelIrregular", Json{{"buttonTemplate", letterTmpl.id}});
     lettersBtn.add("ChooseCategoryButton", Json{{"panel", letters.id}});
 

@@ -570,22 +570,9 @@ Json glossaryScreen(Ui& ui, const Book& book) {
     // Filter panels, shown over the list.
     auto panel = [&](const std::string& name, const std::string& type, const std::string& buttonType,
                      Json extra) -> DocNode& {
-        DocNode& p = canvas.child(name).anchored(0, 1).at(60, -290).sized(1000, 740);
-        p.active = false;
-        Ui::image(p, withAlpha(kWhite, 0.98f), ui.rounded(1000, 740, 30), true);
-        p.add("GridLayoutGroup",
-              Json{{"childAlignment", int(UpperLeft)},
-                   {"cellSize", vec2Json({180, 80})},
-                   {"spacing", vec2Json({12, 12})},
-                   {"padding", Json{{"left", 20}, {"right", 20}, {"top", 20}, {"bottom", 20}}},
-                   {"constraint", 1},
-                   {"constraintCount", 5}});
-        DocNode& clear = p.child("ClearFilters");
-        ui.labelledButton(clear, 180, 80, kDelete, "All", 28);
-        clear.add("ClearFilters");
-        DocNode& tmpl = doc.addTemplate(name + "Button");
-        ui.labelledButton(tmpl, 180, 80, kPager, "", 28);
-        tmpl.add(buttonType);
+        DocNode& p = ui.filterPanel(canvas.child(name).anchored(0, 1).at(60, -290).sized(1000, 740), 740,
+                                    "ClearFilters");
+        DocNode& tmpl = ui.filterButton(doc, name + "Button", buttonType);
         extra["buttonTemplate"] = tmpl.id;
         p.add(type, extra);
         return p;
