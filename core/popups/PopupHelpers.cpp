@@ -29,6 +29,16 @@ void PopupClose::OnClick() {
     if (rt::Node* p = popup.get()) p->destroy();
 }
 
+bool PopupClose::onCancel() {
+    rt::Node* p = popup.get();
+    if (!p || p->isDestroying()) return false;
+    if (auto* b = get<rt::Button>())
+        b->click();
+    else
+        OnClick();
+    return true;
+}
+
 void PopupClose::onActivated() {
     if (auto* b = get<rt::Button>()) m_listener = b->onClick.add([this] { OnClick(); }, this);
 }
@@ -42,6 +52,16 @@ void PopupClose::onDeactivated() {
 void OnPopUpClick::OnClick() {
     if (rt::Node* p = popUpPanel.get()) p->setActive(false);
     // Word audio still playing stops here: PlayOneWord::PlayOneWordVars->ResetPreviousPlayingAudio().
+}
+
+bool OnPopUpClick::onCancel() {
+    rt::Node* p = popUpPanel.get();
+    if (!p || !p->activeInHierarchy()) return false;
+    if (auto* b = get<rt::Button>(); b && m_attached)
+        b->click();
+    else
+        OnClick();
+    return true;
 }
 
 void OnPopUpClick::onStart() {

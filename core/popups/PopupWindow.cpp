@@ -53,6 +53,17 @@ void PopupWindow::onCancelPressed() {
     clickSound();
 }
 
+bool PopupWindow::onCancel() {
+    auto live = [](rt::Button* b) { return b && b->node().activeInHierarchy() && !b->node().isDestroying(); };
+    if (live(cancel.get()))
+        cancel->click();
+    else if (live(no.get()))
+        no->click();
+    else if (delay > 0)
+        destroy();
+    return true;
+}
+
 void PopupWindow::destroy() {
     node().destroy();
 }

@@ -1,7 +1,9 @@
 #pragma once
 // PopupWindow: the component on every popup. It wires the popup's buttons when activated (cancel closes,
 // yes and no run the caller's actions), closes the popup after `delay` seconds when one is set, and
-// plays the click sound (a SoundClipEvent without a clip replays the last click).
+// plays the click sound (a SoundClipEvent without a clip replays the last click). Escape presses its
+// cancel button, else its no button; a notice that closes itself closes at once; a waiting notice stays
+// (and the key does not quit behind it).
 
 #include <functional>
 
@@ -10,9 +12,10 @@
 #include "runtime/scene/Node.h"
 #include "runtime/scene/TypeRegistry.h"
 #include "runtime/ui/Button.h"
+#include "runtime/ui/Focusable.h"
 #include "runtime/ui/Text.h"
 
-class PopupWindow : public rt::Component {
+class PopupWindow : public rt::Component, public rt::CancelHandler {
 public:
     // Parts a template may or may not have.
     rt::Ref<rt::Text> title;
@@ -51,6 +54,7 @@ public:
     void onYesAction();
     void onNoAction();
     void onCancelPressed();
+    bool onCancel() override;
     /// Closes the popup: its whole object goes at the end of the frame.
     void destroy();
 

@@ -91,17 +91,38 @@ void EventSystem::process() {
         m_data = {};
         return;
     }
-    for (const PointerInput& e : events)
+    m_pointerPressed = false;
+    for (const PointerInput& e : events) {
+        m_realPointerSeen = true;
+        if (e.kind == PointerInput::Kind::Down || e.kind == PointerInput::Kind::Scroll)
+            m_pointerPressed = true;
         handle(e);
+    }
     // The scene may have moved under a still pointer.
     if (events.empty() && m_pointerSeen && (!m_moved || m_moved())) {
         updateHover(m_data.position);
         if (m_press && m_input.pointerHeld()) moveWhilePressed();
     }
+    if (m_keyHandler) m_keyHandler();
     if (Node* s = m_selected.get()) {
         SelectionEventData e{s};
         execute<UpdateSelectedHandler>(s, [&](UpdateSelectedHandler& h) { h.onUpdateSelected(e); });
     }
+}
+
+void EventSystem::inject(const PointerInput& e) {
+    handle(e);
+}
+
+void EventSystem::restorePointer() {
+    if (m_press || m_drag) return;
+    if (m_realPointerSeen) {
+        handle({PointerInput::Kind::Move, m_input.pointerPosition(), {}, 0});
+        return;
+    }
+    // No pointer was ever used: nothing is hovered.
+    updateHover({-1e9f, -1e9f});
+    m_pointerSeen = false;
 }
 
 void EventSystem::handle(const PointerInput& e) {

@@ -60,6 +60,10 @@ public:
     }
     Node* raycast(Vec2 screen) const { return m_raycaster ? m_raycaster(screen) : nullptr; }
     bool hasRaycaster() const { return bool(m_raycaster); }
+    /// Runs every frame after the pointer events and before the selected object's update: the keyboard
+    /// navigation of the UI reads (and may use up) the frame's keys there.
+    void setKeyHandler(std::function<void()> handler) { m_keyHandler = std::move(handler); }
+    bool hasKeyHandler() const { return bool(m_keyHandler); }
 
     // --- selection ---
     Node* selected() const { return m_selected.get(); }
@@ -73,6 +77,13 @@ public:
     bool isDragging() const { return m_data.dragging && m_drag; }
     bool isPointerOverObject() const { return m_data.hit != nullptr; }
     const PointerEventData& pointerData() const { return m_data; }
+    /// The learner pressed the pointer (or scrolled) this frame.
+    bool pointerPressedThisFrame() const { return m_pointerPressed; }
+
+    /// A pointer event made by the program (a keyboard press or drag played as taps), handled at once as
+    /// if it came from the pointer. restorePointer() puts hover back where the real pointer is.
+    void inject(const PointerInput& e);
+    void restorePointer();
 
     /// The frame's input step: keyboard of this frame, pointer events in order, the selected object's
     /// update. Installed as the runtime's input hook.
@@ -91,6 +102,9 @@ private:
     Input m_input;
     Raycaster m_raycaster;
     std::function<bool()> m_moved;
+    std::function<void()> m_keyHandler;
+    bool m_pointerPressed = false;
+    bool m_realPointerSeen = false;
     PointerEventData m_data;
     Ref<Node> m_hit, m_press, m_rawPress, m_drag;
     std::vector<Ref<Node>> m_hovered; // nodes that had enter and await exit, deepest first

@@ -81,6 +81,14 @@ void Input::beginFrame() {
     m_keyboardQueue.clear();
 }
 
+void Input::useKey(Key key) {
+    m_down.reset(size_t(key));
+    // A window types a space as well as pressing Space: a Space that pressed a button types nothing.
+    std::erase_if(m_frameKeyboard, [&](const KeyboardInput& k) {
+        return k.isText() ? key == Key::Space && k.text == " " : k.key == key;
+    });
+}
+
 std::vector<PointerInput> Input::takePointerEvents() {
     std::vector<PointerInput> out;
     out.swap(m_pointerQueue);

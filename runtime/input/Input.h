@@ -56,6 +56,8 @@ public:
     bool controlHeld() const { return keyHeld(Key::Control); }
     /// Key presses and text of this frame, in order (what a text field consumes).
     const std::vector<KeyboardInput>& keyboardThisFrame() const { return m_frameKeyboard; }
+    /// A key of this frame was handled (focus moved, a popup closed): later readers no longer see it.
+    void useKey(Key key);
 
     // --- frame, for the event system ---
     /// Starts a frame: the keyboard events fed since the last frame become this frame's.

@@ -169,12 +169,25 @@ private:
         }
         if (c == "key") {
             if (auto r = need(1, 1, "key NAME"); !r) return r;
-            Key k = keyFromName(l.args[0]);
-            if (k == Key::Unknown)
-                return failure("a key name (Escape, Enter, Backspace, Left ...)", l.args[0]);
-            m_shell.input().pressKey(k);
+            // "Shift+Tab", "Ctrl+A": the keys before the last are held while it is pressed.
+            std::vector<Key> keys;
+            std::string_view name = l.args[0];
+            for (size_t start = 0;;) {
+                size_t plus = name.find('+', start);
+                std::string_view part =
+                    name.substr(start, plus == std::string_view::npos ? plus : plus - start);
+                Key k = keyFromName(part);
+                if (k == Key::Unknown)
+                    return failure("a key name (Escape, Enter, Backspace, Left, Shift+Tab ...)", l.args[0]);
+                keys.push_back(k);
+                if (plus == std::string_view::npos) break;
+                start = plus + 1;
+            }
+            for (Key k : keys)
+                m_shell.input().pressKey(k);
             frames(1);
-            m_shell.input().releaseKey(k);
+            for (auto k = keys.rbegin(); k != keys.rend(); ++k)
+                m_shell.input().releaseKey(*k);
             frames(1);
             return {};
         }

@@ -5,7 +5,8 @@
 //   press PATH / release PATH
 //   drag PATH PATH [steps]        press on the first, move in steps (default 10), release on the second
 //   type TEXT                     text to the selected input field (quotes optional)
-//   key NAME                      Escape, Backspace, Delete, Left, Right, Up, Down, Enter, Tab ...
+//   key NAME                      Escape, Backspace, Delete, Left, Right, Up, Down, Enter, Tab, Space ...;
+//                                 "Shift+Tab", "Ctrl+A" hold the first keys while the last is pressed
 //   seed NUMBER                   seed the shared random generator (the same shuffles every run)
 //   wait SECONDS                  run frames for that long
 //   wait-until PATH active|inactive [timeout]   (default timeout 10 seconds)

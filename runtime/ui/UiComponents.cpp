@@ -6,6 +6,7 @@
 #include "runtime/ui/Canvas.h"
 #include "runtime/ui/CanvasGroup.h"
 #include "runtime/ui/Dropdown.h"
+#include "runtime/ui/Focusable.h"
 #include "runtime/ui/Image.h"
 #include "runtime/ui/InputField.h"
 #include "runtime/ui/Layout.h"
@@ -33,6 +34,7 @@ void registerUiComponents() {
     registerComponent<ScrollView>("ScrollView");
     registerComponent<Dropdown>("Dropdown");
     registerComponent<InputField>("InputField");
+    registerComponent<Focusable>("Focusable");
     registerComponent<InputCaret>("InputCaret");
     registerComponent<LayoutElement>("LayoutElement");
     registerComponent<HorizontalLayoutGroup>("HorizontalLayoutGroup");

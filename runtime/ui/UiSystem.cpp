@@ -11,6 +11,7 @@
 #include "runtime/render/Renderer.h"
 #include "runtime/ui/Canvas.h"
 #include "runtime/ui/CanvasGroup.h"
+#include "runtime/ui/FocusNavigator.h"
 #include "runtime/ui/Graphic.h"
 #include "runtime/ui/Image.h"
 #include "runtime/ui/Layout.h"
@@ -48,7 +49,8 @@ void removeAfterLayout(AfterLayout* a) {
     std::erase(g_afterLayout, a);
 }
 
-UiSystem::UiSystem(Runtime& runtime, Renderer* renderer) : m_runtime(runtime), m_renderer(renderer) {
+UiSystem::UiSystem(Runtime& runtime, Renderer* renderer)
+    : m_runtime(runtime), m_renderer(renderer), m_focus(std::make_unique<FocusNavigator>(*this)) {
     VERIFY(!g_ui);
     g_ui = this;
     m_layoutHook = m_runtime.addHook(FramePhase::Layout, [this] {
@@ -57,7 +59,10 @@ UiSystem::UiSystem(Runtime& runtime, Renderer* renderer) : m_runtime(runtime), m
         if (dirty) m_runtime.markDirty();
         m_resting = m_renderer && !dirty && !m_redraw && m_idleFrames > kRestAfter &&
                     m_runtime.clock().frameCount() % 4 != 0;
-        if (!m_resting) updateCanvases();
+        if (!m_resting) {
+            updateCanvases();
+            m_focus->afterLayout();
+        }
     });
     m_renderHook = m_runtime.addHook(FramePhase::Render, [this] {
         m_lastDrawn = false;
@@ -73,7 +78,10 @@ UiSystem::UiSystem(Runtime& runtime, Renderer* renderer) : m_runtime(runtime), m
 UiSystem::~UiSystem() {
     m_runtime.removeHook(m_layoutHook);
     m_runtime.removeHook(m_renderHook);
-    if (EventSystem* es = EventSystem::current()) es->setRaycaster(nullptr);
+    if (EventSystem* es = EventSystem::current()) {
+        es->setRaycaster(nullptr);
+        if (m_ownsKeyHandler) es->setKeyHandler(nullptr);
+    }
     g_ui = nullptr;
 }
 
@@ -83,9 +91,15 @@ UiSystem* UiSystem::current() {
 
 void UiSystem::connectEvents() {
     // Without a renderer every frame counts as changed; with one, a frame that drew nothing moved nothing.
-    if (EventSystem* es = EventSystem::current(); es && !es->hasRaycaster())
+    EventSystem* es = EventSystem::current();
+    if (!es) return;
+    if (!es->hasRaycaster())
         es->setRaycaster([this](Vec2 p) { return raycast(p); },
                          [this] { return !m_renderer || m_lastDrawn || m_redraw; });
+    if (!es->hasKeyHandler()) {
+        es->setKeyHandler([this, es] { m_focus->handleKeys(*es); });
+        m_ownsKeyHandler = true;
+    }
 }
 
 // --- canvases ---
@@ -186,6 +200,7 @@ void UiSystem::rebuildStructure() {
         flatten(c->node(), -1);
     }
     m_structureValid = true;
+    ++m_structureGeneration;
 }
 
 void UiSystem::refreshTransforms() {
@@ -310,7 +325,7 @@ uint64_t UiSystem::frameHash() const {
         }
         ++i;
     }
-    return h;
+    return m_focus->hashRing(h);
 }
 
 bool UiSystem::drawIfChanged() {
@@ -410,6 +425,7 @@ void UiSystem::drawItems() {
             r.drawQuad(id, {0, area.y + area.h, s.x, s.y - area.y - area.h}, black, nullptr);
         }
     }
+    m_focus->drawRing(r);
     r.endFrame();
     m_redraw = false;
     m_lastDrawn = true;
@@ -421,6 +437,10 @@ void UiSystem::drawItems() {
 Node* UiSystem::raycast(Vec2 screen) {
     ensureStructure();
     refreshTransforms();
+    return hitAt(screen);
+}
+
+Node* UiSystem::hitAt(Vec2 screen) const {
     // Reversed drawing order: later subtrees first, children before their parent.
     for (size_t i = m_entries.size(); i-- > 0;) {
         const Entry& e = m_entries[i];

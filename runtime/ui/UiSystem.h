@@ -15,6 +15,7 @@
 // setters, scene changes) still shows at once, one written straight into a field within four frames.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "runtime/base/Math.h"
@@ -25,6 +26,7 @@ namespace rt {
 
 class Canvas;
 class CanvasGroup;
+class FocusNavigator;
 class Graphic;
 class RectMask;
 class Renderer;
@@ -76,8 +78,11 @@ public:
     Node* raycast(Vec2 screen);
     /// Root canvases in drawing order.
     std::vector<Canvas*> rootCanvases();
+    /// Keyboard focus and its ring (FocusNavigator.h).
+    FocusNavigator& focus() { return *m_focus; }
 
 private:
+    friend class FocusNavigator;
     struct Entry {
         Node* node = nullptr;
         int parent = -1; // entry index; -1 for a root canvas
@@ -104,6 +109,8 @@ private:
     uint64_t frameHash() const;
     void drawItems();
     void connectEvents();
+    /// raycast() on transforms already refreshed this step.
+    Node* hitAt(Vec2 screen) const;
 
     Runtime& m_runtime;
     Renderer* m_renderer;
@@ -121,6 +128,9 @@ private:
     bool m_lastDrawn = false;
     bool m_drawOnRequestOnly = false;
     uint64_t m_drawnFrames = 0;
+    uint64_t m_structureGeneration = 0;
+    std::unique_ptr<FocusNavigator> m_focus;
+    bool m_ownsKeyHandler = false;
 };
 
 /// World rectangle covering a node's rectangle (its corners' bounding box).
