@@ -68,9 +68,11 @@ Kind kindOf(Node& n) {
         if (!hint) return Kind::None;
         // Opted in without handlers of its own (a cell of a grid that handles its cells): its taps and
         // drags go to the handlers above it.
+        // Marked drag-first, it is picked up even when what takes its gesture lies over it, not above it
+        // in the tree (a grid's overlay that draws a line through the cells beneath).
         Node* d = draggableAbove(n.parent());
         bool clickAbove = findHandler<PointerClickHandler>(n.parent()) != nullptr;
-        return d && (dragFirst || !clickAbove) ? Kind::Drag : Kind::Tap;
+        return dragFirst || (d && !clickAbove) ? Kind::Drag : Kind::Tap;
     }
     if (click) return drag && dragFirst ? Kind::Drag : Kind::Tap;
     return drag ? Kind::Drag : Kind::Tap;
@@ -80,6 +82,13 @@ bool within(const Node* n, const Node* ancestor) {
     for (; n; n = n->parent())
         if (n == ancestor) return true;
     return false;
+}
+
+// An opted-in cell without handlers of its own, under an overlay that takes the presses meant for it.
+bool handledOver(const Node& cell, Node* hit) {
+    bool own = !handlersOn<PointerClickHandler>(&cell).empty() ||
+               !handlersOn<PointerDownHandler>(&cell).empty() || dragsItem(cell);
+    return !own && hit && findHandler<PointerDownHandler>(hit) != nullptr;
 }
 
 bool overlaps(RectF a, RectF b) {
@@ -174,7 +183,8 @@ std::vector<FocusNavigator::Candidate> FocusNavigator::candidates() {
         } else {
             if (!overlaps(b, screen)) continue;
             Node* hit = m_ui.hitAt(c);
-            reach = within(hit, &n) || target || (carried && within(hit, carried));
+            reach = within(hit, &n) || target || (carried && within(hit, carried)) ||
+                    (hint && handledOver(n, hit));
         }
         if (reach) out.push_back({&n, b, hint ? hint->order : 0});
     }
@@ -292,8 +302,9 @@ bool FocusNavigator::move(Direction d) {
         float along = sign * (horizontal ? kc.x - c.x : kc.y - c.y);
         if (along <= 1) continue;
         // The gap across the move (0 when the two overlap there): same row or column first.
-        float gap = horizontal ? std::max({0.0f, k.bounds.y - (from.y + from.h), from.y - (k.bounds.y + k.bounds.h)})
-                               : std::max({0.0f, k.bounds.x - (from.x + from.w), from.x - (k.bounds.x + k.bounds.w)});
+        float gap =
+            horizontal ? std::max({0.0f, k.bounds.y - (from.y + from.h), from.y - (k.bounds.y + k.bounds.h)})
+                       : std::max({0.0f, k.bounds.x - (from.x + from.w), from.x - (k.bounds.x + k.bounds.w)});
         float across = std::abs(horizontal ? kc.y - c.y : kc.x - c.x);
         float score = along + 3 * gap + 0.1f * across;
         if (!best || score < bestScore) {
@@ -401,7 +412,8 @@ void FocusNavigator::playDrag(EventSystem& events) {
         events.inject({PointerInput::Kind::Down, p.from, {}, 0});
     } else if (p.frame <= kSteps) {
         float t = float(p.frame) / float(kSteps);
-        events.inject({PointerInput::Kind::Move, {lerp(p.from.x, p.to.x, t), lerp(p.from.y, p.to.y, t)}, {}, 0});
+        events.inject(
+            {PointerInput::Kind::Move, {lerp(p.from.x, p.to.x, t), lerp(p.from.y, p.to.y, t)}, {}, 0});
     } else {
         events.inject({PointerInput::Kind::Up, p.to, {}, 0});
         events.restorePointer();
@@ -471,8 +483,10 @@ void FocusNavigator::handleKeys(EventSystem& events) {
                 break;
             }
             if (auto* s = m_focus ? usableOn<Slider>(*m_focus.get()) : nullptr; s && s->isInteractable()) {
-                bool vertical = s->direction == SliderDirection::BottomToTop || s->direction == SliderDirection::TopToBottom;
-                bool reversed = s->direction == SliderDirection::RightToLeft || s->direction == SliderDirection::TopToBottom;
+                bool vertical = s->direction == SliderDirection::BottomToTop ||
+                                s->direction == SliderDirection::TopToBottom;
+                bool reversed = s->direction == SliderDirection::RightToLeft ||
+                                s->direction == SliderDirection::TopToBottom;
                 bool across = vertical ? (d == Direction::Left || d == Direction::Right)
                                        : (d == Direction::Up || d == Direction::Down);
                 bool up = d == Direction::Right || d == Direction::Up;
@@ -564,7 +578,8 @@ void FocusNavigator::drawRing(Renderer& renderer) {
     if (!ringRect(r, s)) return;
     bool holding = m_carried != nullptr;
     // Dark, bright, dark: it shows on light and on dark screens alike. Thicker and warm while carrying.
-    const float gap = 4 * s, dark = std::max(1.5f, 2.5f * s), bright = std::max(2.0f, (holding ? 9.0f : 5.0f) * s);
+    const float gap = 4 * s, dark = std::max(1.5f, 2.5f * s),
+                bright = std::max(2.0f, (holding ? 9.0f : 5.0f) * s);
     const Color brightColor = holding ? Color::bytes(255, 70, 160) : Color::bytes(255, 204, 0);
     const Color darkColor = Color::bytes(12, 16, 28);
     float total = gap + dark + bright + dark;
