@@ -239,6 +239,9 @@ void build(ActivityScene& s) {
             parent.child("Tile" + std::to_string(r + 1) + "_" + std::to_string(c + 1)).sized(cell, cell);
         Ui::image(tile, highlight, normal);
         tile.add("LetterPress", Json{{"normal", normal}, {"selected", selected}});
+        // By keyboard a line is picked up at its first letter and put down on its last; the overlay above
+        // takes the gesture as it takes the pointer's.
+        tile.add("Focusable", Json{{"dragFirst", true}});
         // A little larger than the tile, so the card's rim shows only in its corners while selected.
         DocNode& gem = tile.child("Gem").stretch(-1, -1, -1, -1);
         Ui::image(gem, kWhite, grey, false);
@@ -255,6 +258,7 @@ void build(ActivityScene& s) {
     Ui::image(overlay, Color::clear());
     overlay.add("CanvasGroup", Json{{"alpha", 1}, {"interactable", true}, {"blocksRaycasts", true}});
     overlay.add("BlockGrid");
+    overlay.add("Focusable", Json{{"skip", true}}); // the keyboard goes to the letters beneath
 
     // The labels: placed one under another by hand, since the selected one moves to the end of its parent to
     // be drawn on top.
