@@ -272,9 +272,11 @@ void FocusNavigator::previous() {
 }
 
 bool FocusNavigator::move(Direction d) {
-    if (settle() != Settled::Kept || !m_ringShown) {
+    Settled settled = settle();
+    if (settled == Settled::None) return scroll(d);
+    if (settled != Settled::Kept || !m_ringShown) {
         focus(m_focus.get()); // the first arrow shows where the focus is
-        return m_focus != nullptr;
+        return true;
     }
     auto list = candidates();
     Node* f = m_focus.get();
@@ -292,8 +294,9 @@ bool FocusNavigator::move(Direction d) {
         float along = sign * (horizontal ? kc.x - c.x : kc.y - c.y);
         if (along <= 1) continue;
         // The gap across the move (0 when the two overlap there): same row or column first.
-        float gap = horizontal ? std::max({0.0f, k.bounds.y - (from.y + from.h), from.y - (k.bounds.y + k.bounds.h)})
-                               : std::max({0.0f, k.bounds.x - (from.x + from.w), from.x - (k.bounds.x + k.bounds.w)});
+        float gap =
+            horizontal ? std::max({0.0f, k.bounds.y - (from.y + from.h), from.y - (k.bounds.y + k.bounds.h)})
+                       : std::max({0.0f, k.bounds.x - (from.x + from.w), from.x - (k.bounds.x + k.bounds.w)});
         float across = std::abs(horizontal ? kc.y - c.y : kc.x - c.x);
         float score = along + 3 * gap + 0.1f * across;
         if (!best || score < bestScore) {
@@ -301,8 +304,29 @@ bool FocusNavigator::move(Direction d) {
             bestScore = score;
         }
     }
-    if (!best) return false;
+    if (!best) return scroll(d);
     focus(best);
+    return true;
+}
+
+bool FocusNavigator::scroll(Direction d) {
+    // Nothing to focus that way: a long text or list moves instead, as the wheel would move it.
+    ScrollView* sv = m_focus ? scrollViewAbove(*m_focus.get()) : nullptr;
+    if (!sv) {
+        const auto& entries = m_ui.m_entries;
+        for (size_t i = entries.size(); i-- > size_t(modalStart() + 1) && !sv;)
+            if (entries[i].visible) sv = usableOn<ScrollView>(*entries[i].node);
+    }
+    if (!sv) return false;
+    PointerEventData e;
+    constexpr float kWheelSteps = 3;
+    e.scrollDelta = d == Direction::Up     ? Vec2{0, kWheelSteps}
+                    : d == Direction::Down ? Vec2{0, -kWheelSteps}
+                    : d == Direction::Left ? Vec2{-kWheelSteps, 0}
+                                           : Vec2{kWheelSteps, 0};
+    if ((d == Direction::Up || d == Direction::Down) ? !sv->vertical : !sv->horizontal) return false;
+    sv->onScroll(e);
+    if (Runtime::exists()) Runtime::current().markDirty();
     return true;
 }
 
@@ -401,7 +425,8 @@ void FocusNavigator::playDrag(EventSystem& events) {
         events.inject({PointerInput::Kind::Down, p.from, {}, 0});
     } else if (p.frame <= kSteps) {
         float t = float(p.frame) / float(kSteps);
-        events.inject({PointerInput::Kind::Move, {lerp(p.from.x, p.to.x, t), lerp(p.from.y, p.to.y, t)}, {}, 0});
+        events.inject(
+            {PointerInput::Kind::Move, {lerp(p.from.x, p.to.x, t), lerp(p.from.y, p.to.y, t)}, {}, 0});
     } else {
         events.inject({PointerInput::Kind::Up, p.to, {}, 0});
         events.restorePointer();
@@ -471,8 +496,10 @@ void FocusNavigator::handleKeys(EventSystem& events) {
                 break;
             }
             if (auto* s = m_focus ? usableOn<Slider>(*m_focus.get()) : nullptr; s && s->isInteractable()) {
-                bool vertical = s->direction == SliderDirection::BottomToTop || s->direction == SliderDirection::TopToBottom;
-                bool reversed = s->direction == SliderDirection::RightToLeft || s->direction == SliderDirection::TopToBottom;
+                bool vertical = s->direction == SliderDirection::BottomToTop ||
+                                s->direction == SliderDirection::TopToBottom;
+                bool reversed = s->direction == SliderDirection::RightToLeft ||
+                                s->direction == SliderDirection::TopToBottom;
                 bool across = vertical ? (d == Direction::Left || d == Direction::Right)
                                        : (d == Direction::Up || d == Direction::Down);
                 bool up = d == Direction::Right || d == Direction::Up;
@@ -564,7 +591,8 @@ void FocusNavigator::drawRing(Renderer& renderer) {
     if (!ringRect(r, s)) return;
     bool holding = m_carried != nullptr;
     // Dark, bright, dark: it shows on light and on dark screens alike. Thicker and warm while carrying.
-    const float gap = 4 * s, dark = std::max(1.5f, 2.5f * s), bright = std::max(2.0f, (holding ? 9.0f : 5.0f) * s);
+    const float gap = 4 * s, dark = std::max(1.5f, 3.0f * s),
+                bright = std::max(3.0f, (holding ? 11.0f : 7.0f) * s);
     const Color brightColor = holding ? Color::bytes(255, 70, 160) : Color::bytes(255, 204, 0);
     const Color darkColor = Color::bytes(12, 16, 28);
     float total = gap + dark + bright + dark;

@@ -16,8 +16,9 @@
 //
 // Keys (a text field being edited keeps every key except Tab):
 //   Tab, Shift+Tab      next, previous (wrapping); the first Tab shows the ring on the first node
-//   Left Right Up Down  the nearest node in that direction; on a slider, step its value; in an open
-//                       drop-down list, the previous or next item
+//   Left Right Up Down  the nearest node in that direction (an open drop-down list's items are a
+//                       column); with none that way, the scroll view around the focus (or the topmost
+//                       one) scrolls; on a slider, step its value
 //   Enter, Space        press the node: a tap at its centre through the event system (buttons and
 //                       toggles click, a drop-down opens, a text field starts editing); a node that can
 //                       be dragged is picked up instead, unless it also takes clicks (then it clicks,
@@ -100,6 +101,7 @@ private:
     void playDrag(EventSystem& events);
     void tap(Node& node);
     void scrollIntoView(Node& node);
+    bool scroll(Direction d);
     bool ringRect(RectF& rect, float& scale) const;
 
     UiSystem& m_ui;

@@ -6,8 +6,8 @@
 #include "runtime/render/PixelImage.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/Dropdown.h"
-#include "runtime/ui/Focusable.h"
 #include "runtime/ui/FocusNavigator.h"
+#include "runtime/ui/Focusable.h"
 #include "runtime/ui/Layout.h"
 #include "runtime/ui/Slider.h"
 #include "runtime/ui/Text.h"
@@ -320,8 +320,8 @@ TEST(FocusNavigator, ClickFirstUnlessTheNodeSaysDragFirst) {
     key(h, Key::Right);
     key(h, Key::Enter);
     h.runtime.runFor(0.5);
-    EXPECT_EQ(journal,
-              (std::vector<std::string>{"Tile.begin-drag", "Tile.drag", "Other.drop of Tile", "Tile.end-drag"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"Tile.begin-drag", "Tile.drag", "Other.drop of Tile",
+                                                 "Tile.end-drag"}));
 }
 
 TEST(FocusNavigator, FocusableHintsSkipAndOrder) {
