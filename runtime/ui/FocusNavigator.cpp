@@ -65,7 +65,7 @@ Kind kindOf(Node& n) {
     bool drag = dragsItem(n);
     bool dragFirst = hint && hint->dragFirst;
     if (!click && !down && !drag) {
-        if (!hint) return Kind::None;
+        if (!hint || hint->group) return Kind::None; // a group marks its contents, not itself
         // Opted in without handlers of its own (a cell of a grid that handles its cells): its taps and
         // drags go to the handlers above it.
         Node* d = draggableAbove(n.parent());
@@ -122,6 +122,35 @@ InputField* editingField(EventSystem& events) {
     return f && f->isFocused() ? f : nullptr;
 }
 
+// Rows from top to bottom (centres closer than half the smaller height share a row), left to right in a
+// row; within each `order`, lower first.
+template <class T, class RectOf, class OrderOf>
+void sortReading(std::vector<T>& v, RectOf rectOf, OrderOf orderOf) {
+    std::stable_sort(v.begin(), v.end(), [&](const T& a, const T& b) {
+        if (orderOf(a) != orderOf(b)) return orderOf(a) < orderOf(b);
+        return rectOf(a).center().y > rectOf(b).center().y;
+    });
+    for (size_t g = 0; g < v.size();) {
+        size_t end = g;
+        while (end < v.size() && orderOf(v[end]) == orderOf(v[g]))
+            ++end;
+        for (size_t row = g; row < end;) {
+            RectF first = rectOf(v[row]);
+            size_t last = row + 1;
+            while (last < end) {
+                RectF r = rectOf(v[last]);
+                if (std::abs(first.center().y - r.center().y) > 0.5f * std::min(first.h, r.h)) break;
+                ++last;
+            }
+            std::stable_sort(v.begin() + long(row), v.begin() + long(last), [&](const T& a, const T& b) {
+                return rectOf(a).center().x < rectOf(b).center().x;
+            });
+            row = last;
+        }
+        g = end;
+    }
+}
+
 } // namespace
 
 // --- what takes focus ---
@@ -176,32 +205,50 @@ std::vector<FocusNavigator::Candidate> FocusNavigator::candidates() {
             Node* hit = m_ui.hitAt(c);
             reach = within(hit, &n) || target || (carried && within(hit, carried));
         }
-        if (reach) out.push_back({&n, b, hint ? hint->order : 0});
-    }
-    // Reading order within each `order`: rows top to bottom, left to right in a row.
-    std::stable_sort(out.begin(), out.end(), [](const Candidate& a, const Candidate& b) {
-        if (a.order != b.order) return a.order < b.order;
-        return a.bounds.center().y > b.bounds.center().y;
-    });
-    for (size_t g = 0; g < out.size();) {
-        size_t end = g;
-        while (end < out.size() && out[end].order == out[g].order)
-            ++end;
-        for (size_t row = g; row < end;) {
-            const Candidate& first = out[row];
-            size_t last = row + 1;
-            while (last < end) {
-                float limit = 0.5f * std::min(first.bounds.h, out[last].bounds.h);
-                if (std::abs(first.bounds.center().y - out[last].bounds.center().y) > limit) break;
-                ++last;
+        if (!reach) continue;
+        Node* group = nullptr;
+        Focusable* groupHint = nullptr;
+        for (Node* p = n.parent(); p && !group; p = p->parent())
+            if (auto* h = usableOn<Focusable>(*p); h && h->group) {
+                group = p;
+                groupHint = h;
             }
-            std::stable_sort(out.begin() + long(row), out.begin() + long(last),
-                             [](const Candidate& a, const Candidate& b) {
-                                 return a.bounds.center().x < b.bounds.center().x;
-                             });
-            row = last;
+        out.push_back({&n, b, hint ? hint->order : (groupHint ? groupHint->order : 0), group});
+    }
+    return readingOrder(std::move(out));
+}
+
+std::vector<FocusNavigator::Candidate> FocusNavigator::readingOrder(std::vector<Candidate> all) {
+    // A block per group (at the group's rectangle), single nodes as they are; blocks and nodes in order,
+    // then each block's contents in order.
+    struct Unit {
+        RectF bounds;
+        int order;
+        Node* group;
+        std::vector<Candidate> members;
+    };
+    std::vector<Unit> units;
+    for (Candidate& c : all) {
+        if (Node* g = c.group) {
+            auto it = std::find_if(units.begin(), units.end(), [&](const Unit& u) { return u.group == g; });
+            if (it == units.end()) {
+                auto* hint = usableOn<Focusable>(*g);
+                units.push_back({worldBounds(*g, g->worldMatrix()), hint ? hint->order : 0, g, {}});
+                it = units.end() - 1;
+            }
+            it->members.push_back(c);
+        } else {
+            units.push_back({c.bounds, c.order, nullptr, {c}});
         }
-        g = end;
+    }
+    sortReading(
+        units, [](const Unit& u) { return u.bounds; }, [](const Unit& u) { return u.order; });
+    std::vector<Candidate> out;
+    for (Unit& u : units) {
+        sortReading(
+            u.members, [](const Candidate& c) { return c.bounds; },
+            [](const Candidate& c) { return c.order; });
+        out.insert(out.end(), u.members.begin(), u.members.end());
     }
     return out;
 }

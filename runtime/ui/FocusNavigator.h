@@ -6,8 +6,9 @@
 // nodes with a component that takes clicks, presses or drags (tiles, cells, drag items), when they are
 // visible, on screen, and a tap at their centre would reach them. When a popup is open (something that
 // blocks the pointer over the whole screen), only what lies above it can take focus. A Focusable
-// component opts a node out (`skip`) or in, and `order` sorts before the reading order. A node that
-// covers the whole screen is a backdrop and is not focused unless a Focusable opts it in.
+// component opts a node out (`skip`) or in, `order` sorts before the reading order, and `group` on a
+// container reads its contents as one block. A node that covers the whole screen is a backdrop and is
+// not focused unless a Focusable opts it in.
 //
 // Reading order: by the centre of the node's screen rectangle, rows from top to bottom (centres closer
 // than half the smaller height share a row), left to right within a row. It is worked out again at
@@ -88,8 +89,10 @@ private:
         Node* node;
         RectF bounds;
         int order;
+        Node* group; // the nearest container read as a block, or nullptr
     };
     std::vector<Candidate> candidates();
+    static std::vector<Candidate> readingOrder(std::vector<Candidate> all);
     enum class Settled { Kept, Restored, First, None };
     int modalStart();
     /// Keeps the focus if it can still be focused, else brings it back from under a cover or to the first.

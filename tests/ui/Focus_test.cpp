@@ -333,6 +333,22 @@ TEST(FocusNavigator, FocusableHintsSkipAndOrder) {
     EXPECT_EQ(tabRound(h, 3), (std::vector<std::string>{"Bottom", "Top", "Bottom"}));
 }
 
+TEST(FocusNavigator, AGroupIsReadAsOneBlock) {
+    // A tall picture beside a side list: row by row the list's first item would come before the
+    // picture; read as a block, the list follows it.
+    test::UiHarness s;
+    button(s, s.canvas, "Picture", {-300, 0}, {800, 600});
+    Node& side = s.box(s.canvas, "Side", {500, 0}, {300, 700});
+    side.get<Image>()->raycastTarget = false;
+    button(s, side, "First", {0, 250});
+    button(s, side, "Second", {0, -100});
+    button(s, s.canvas, "Below", {0, -450});
+    s.runtime.frame();
+    EXPECT_EQ(tabRound(s, 4), (std::vector<std::string>{"First", "Picture", "Second", "Below"}));
+    side.add<Focusable>().group = true;
+    EXPECT_EQ(tabRound(s, 4), (std::vector<std::string>{"Picture", "First", "Second", "Below"}));
+}
+
 TEST(FocusNavigator, TheRingIsDrawnOnTopAroundTheFocusedNode) {
     test::UiHarness h({640, 360}, test::Draw::Yes);
     ASSERT_TRUE(h.renderer);
