@@ -15,6 +15,7 @@
 #include "runtime/base/Random.h"
 #include "runtime/input/PointerDriver.h"
 #include "runtime/shell/Shell.h"
+#include "runtime/ui/FocusNavigator.h"
 #include "runtime/ui/InputField.h"
 #include "runtime/ui/Text.h"
 
@@ -254,6 +255,16 @@ private:
             }
             return {};
         }
+        if (c == "expect-focus") {
+            // The keyboard focus is on that node (a text, a button's own name, or a path).
+            if (auto r = need(1, 1, "expect-focus PATH"); !r) return r;
+            Node* want = resolve(l.args[0]);
+            Node* is = m_shell.ui().focus().focused();
+            if (!want || want != is)
+                return failure(want ? l.args[0] : l.args[0] + " (no such node)",
+                               is ? is->path() : "no focus");
+            return {};
+        }
         if (c == "expect-log") {
             if (auto r = need(1, 1, "expect-log \"TEXT\""); !r) return r;
             if (!m_log.contains(l.args[0]))
@@ -279,9 +290,10 @@ private:
             m_shell.runtime().quit();
             return {};
         }
-        return failure("a command (click, press, release, drag, type, key, seed, wait, wait-until, "
-                       "expect-text, expect-active, expect-inactive, expect-log, screenshot, quit)",
-                       c);
+        return failure(
+            "a command (click, press, release, drag, type, key, seed, wait, wait-until, "
+            "expect-text, expect-active, expect-inactive, expect-focus, expect-log, screenshot, quit)",
+            c);
     }
 
     bool isActive(const std::string& path) {

@@ -12,6 +12,7 @@
 //   wait-until PATH active|inactive [timeout]   (default timeout 10 seconds)
 //   expect-text PATH "TEXT"       the node's input field or text (its own, else the first below it)
 //   expect-active PATH / expect-inactive PATH   (a missing node counts as inactive)
+//   expect-focus PATH             the keyboard focus is on that node
 //   expect-log "TEXT"             a log line since the scenario began contains TEXT
 //   screenshot NAME               OUT/NAME.png
 //   quit

@@ -65,7 +65,7 @@ Kind kindOf(Node& n) {
     bool drag = dragsItem(n);
     bool dragFirst = hint && hint->dragFirst;
     if (!click && !down && !drag) {
-        if (!hint) return Kind::None;
+        if (!hint || hint->group) return Kind::None; // a group marks its contents, not itself
         // Opted in without handlers of its own (a cell of a grid that handles its cells): its taps and
         // drags go to the handlers above it.
         // Marked drag-first, it is picked up even when what takes its gesture lies over it, not above it
@@ -131,6 +131,35 @@ InputField* editingField(EventSystem& events) {
     return f && f->isFocused() ? f : nullptr;
 }
 
+// Rows from top to bottom (centres closer than half the smaller height share a row), left to right in a
+// row; within each `order`, lower first.
+template <class T, class RectOf, class OrderOf>
+void sortReading(std::vector<T>& v, RectOf rectOf, OrderOf orderOf) {
+    std::stable_sort(v.begin(), v.end(), [&](const T& a, const T& b) {
+        if (orderOf(a) != orderOf(b)) return orderOf(a) < orderOf(b);
+        return rectOf(a).center().y > rectOf(b).center().y;
+    });
+    for (size_t g = 0; g < v.size();) {
+        size_t end = g;
+        while (end < v.size() && orderOf(v[end]) == orderOf(v[g]))
+            ++end;
+        for (size_t row = g; row < end;) {
+            RectF first = rectOf(v[row]);
+            size_t last = row + 1;
+            while (last < end) {
+                RectF r = rectOf(v[last]);
+                if (std::abs(first.center().y - r.center().y) > 0.5f * std::min(first.h, r.h)) break;
+                ++last;
+            }
+            std::stable_sort(v.begin() + long(row), v.begin() + long(last), [&](const T& a, const T& b) {
+                return rectOf(a).center().x < rectOf(b).center().x;
+            });
+            row = last;
+        }
+        g = end;
+    }
+}
+
 } // namespace
 
 // --- what takes focus ---
@@ -186,32 +215,50 @@ std::vector<FocusNavigator::Candidate> FocusNavigator::candidates() {
             reach = within(hit, &n) || target || (carried && within(hit, carried)) ||
                     (hint && handledOver(n, hit));
         }
-        if (reach) out.push_back({&n, b, hint ? hint->order : 0});
-    }
-    // Reading order within each `order`: rows top to bottom, left to right in a row.
-    std::stable_sort(out.begin(), out.end(), [](const Candidate& a, const Candidate& b) {
-        if (a.order != b.order) return a.order < b.order;
-        return a.bounds.center().y > b.bounds.center().y;
-    });
-    for (size_t g = 0; g < out.size();) {
-        size_t end = g;
-        while (end < out.size() && out[end].order == out[g].order)
-            ++end;
-        for (size_t row = g; row < end;) {
-            const Candidate& first = out[row];
-            size_t last = row + 1;
-            while (last < end) {
-                float limit = 0.5f * std::min(first.bounds.h, out[last].bounds.h);
-                if (std::abs(first.bounds.center().y - out[last].bounds.center().y) > limit) break;
-                ++last;
+        if (!reach) continue;
+        Node* group = nullptr;
+        Focusable* groupHint = nullptr;
+        for (Node* p = n.parent(); p && !group; p = p->parent())
+            if (auto* h = usableOn<Focusable>(*p); h && h->group) {
+                group = p;
+                groupHint = h;
             }
-            std::stable_sort(out.begin() + long(row), out.begin() + long(last),
-                             [](const Candidate& a, const Candidate& b) {
-                                 return a.bounds.center().x < b.bounds.center().x;
-                             });
-            row = last;
+        out.push_back({&n, b, hint ? hint->order : (groupHint ? groupHint->order : 0), group});
+    }
+    return readingOrder(std::move(out));
+}
+
+std::vector<FocusNavigator::Candidate> FocusNavigator::readingOrder(std::vector<Candidate> all) {
+    // A block per group (at the group's rectangle), single nodes as they are; blocks and nodes in order,
+    // then each block's contents in order.
+    struct Unit {
+        RectF bounds;
+        int order;
+        Node* group;
+        std::vector<Candidate> members;
+    };
+    std::vector<Unit> units;
+    for (Candidate& c : all) {
+        if (Node* g = c.group) {
+            auto it = std::find_if(units.begin(), units.end(), [&](const Unit& u) { return u.group == g; });
+            if (it == units.end()) {
+                auto* hint = usableOn<Focusable>(*g);
+                units.push_back({worldBounds(*g, g->worldMatrix()), hint ? hint->order : 0, g, {}});
+                it = units.end() - 1;
+            }
+            it->members.push_back(c);
+        } else {
+            units.push_back({c.bounds, c.order, nullptr, {c}});
         }
-        g = end;
+    }
+    sortReading(
+        units, [](const Unit& u) { return u.bounds; }, [](const Unit& u) { return u.order; });
+    std::vector<Candidate> out;
+    for (Unit& u : units) {
+        sortReading(
+            u.members, [](const Candidate& c) { return c.bounds; },
+            [](const Candidate& c) { return c.order; });
+        out.insert(out.end(), u.members.begin(), u.members.end());
     }
     return out;
 }
@@ -282,9 +329,11 @@ void FocusNavigator::previous() {
 }
 
 bool FocusNavigator::move(Direction d) {
-    if (settle() != Settled::Kept || !m_ringShown) {
+    Settled settled = settle();
+    if (settled == Settled::None) return scroll(d);
+    if (settled != Settled::Kept || !m_ringShown) {
         focus(m_focus.get()); // the first arrow shows where the focus is
-        return m_focus != nullptr;
+        return true;
     }
     auto list = candidates();
     Node* f = m_focus.get();
@@ -312,8 +361,29 @@ bool FocusNavigator::move(Direction d) {
             bestScore = score;
         }
     }
-    if (!best) return false;
+    if (!best) return scroll(d);
     focus(best);
+    return true;
+}
+
+bool FocusNavigator::scroll(Direction d) {
+    // Nothing to focus that way: a long text or list moves instead, as the wheel would move it.
+    ScrollView* sv = m_focus ? scrollViewAbove(*m_focus.get()) : nullptr;
+    if (!sv) {
+        const auto& entries = m_ui.m_entries;
+        for (size_t i = entries.size(); i-- > size_t(modalStart() + 1) && !sv;)
+            if (entries[i].visible) sv = usableOn<ScrollView>(*entries[i].node);
+    }
+    if (!sv) return false;
+    PointerEventData e;
+    constexpr float kWheelSteps = 3;
+    e.scrollDelta = d == Direction::Up     ? Vec2{0, kWheelSteps}
+                    : d == Direction::Down ? Vec2{0, -kWheelSteps}
+                    : d == Direction::Left ? Vec2{-kWheelSteps, 0}
+                                           : Vec2{kWheelSteps, 0};
+    if ((d == Direction::Up || d == Direction::Down) ? !sv->vertical : !sv->horizontal) return false;
+    sv->onScroll(e);
+    if (Runtime::exists()) Runtime::current().markDirty();
     return true;
 }
 
@@ -578,8 +648,8 @@ void FocusNavigator::drawRing(Renderer& renderer) {
     if (!ringRect(r, s)) return;
     bool holding = m_carried != nullptr;
     // Dark, bright, dark: it shows on light and on dark screens alike. Thicker and warm while carrying.
-    const float gap = 4 * s, dark = std::max(1.5f, 2.5f * s),
-                bright = std::max(2.0f, (holding ? 9.0f : 5.0f) * s);
+    const float gap = 4 * s, dark = std::max(1.5f, 3.0f * s),
+                bright = std::max(3.0f, (holding ? 11.0f : 7.0f) * s);
     const Color brightColor = holding ? Color::bytes(255, 70, 160) : Color::bytes(255, 204, 0);
     const Color darkColor = Color::bytes(12, 16, 28);
     float total = gap + dark + bright + dark;

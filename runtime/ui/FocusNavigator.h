@@ -6,8 +6,9 @@
 // nodes with a component that takes clicks, presses or drags (tiles, cells, drag items), when they are
 // visible, on screen, and a tap at their centre would reach them. When a popup is open (something that
 // blocks the pointer over the whole screen), only what lies above it can take focus. A Focusable
-// component opts a node out (`skip`) or in, and `order` sorts before the reading order. A node that
-// covers the whole screen is a backdrop and is not focused unless a Focusable opts it in.
+// component opts a node out (`skip`) or in, `order` sorts before the reading order, and `group` on a
+// container reads its contents as one block. A node that covers the whole screen is a backdrop and is
+// not focused unless a Focusable opts it in.
 //
 // Reading order: by the centre of the node's screen rectangle, rows from top to bottom (centres closer
 // than half the smaller height share a row), left to right within a row. It is worked out again at
@@ -16,8 +17,9 @@
 //
 // Keys (a text field being edited keeps every key except Tab):
 //   Tab, Shift+Tab      next, previous (wrapping); the first Tab shows the ring on the first node
-//   Left Right Up Down  the nearest node in that direction; on a slider, step its value; in an open
-//                       drop-down list, the previous or next item
+//   Left Right Up Down  the nearest node in that direction (an open drop-down list's items are a
+//                       column); with none that way, the scroll view around the focus (or the topmost
+//                       one) scrolls; on a slider, step its value
 //   Enter, Space        press the node: a tap at its centre through the event system (buttons and
 //                       toggles click, a drop-down opens, a text field starts editing); a node that can
 //                       be dragged is picked up instead, unless it also takes clicks (then it clicks,
@@ -87,8 +89,10 @@ private:
         Node* node;
         RectF bounds;
         int order;
+        Node* group; // the nearest container read as a block, or nullptr
     };
     std::vector<Candidate> candidates();
+    static std::vector<Candidate> readingOrder(std::vector<Candidate> all);
     enum class Settled { Kept, Restored, First, None };
     int modalStart();
     /// Keeps the focus if it can still be focused, else brings it back from under a cover or to the first.
@@ -100,6 +104,7 @@ private:
     void playDrag(EventSystem& events);
     void tap(Node& node);
     void scrollIntoView(Node& node);
+    bool scroll(Direction d);
     bool ringRect(RectF& rect, float& scale) const;
 
     UiSystem& m_ui;

@@ -14,12 +14,16 @@ public:
     int order = 0;
     /// Enter or Space picks the node up for a keyboard drag even though it also takes clicks.
     bool dragFirst = false;
+    /// On a container: what takes focus inside it is read as one block, where the container stands in
+    /// the reading order (a side list beside a large picture), and takes the container's `order`.
+    bool group = false;
 
     template <class V>
     void fields(V& v) {
         v("skip", skip);
         v("order", order);
         v("dragFirst", dragFirst);
+        v("group", group);
     }
 };
 

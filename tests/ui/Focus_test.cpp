@@ -6,8 +6,8 @@
 #include "runtime/render/PixelImage.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/Dropdown.h"
-#include "runtime/ui/Focusable.h"
 #include "runtime/ui/FocusNavigator.h"
+#include "runtime/ui/Focusable.h"
 #include "runtime/ui/Layout.h"
 #include "runtime/ui/Slider.h"
 #include "runtime/ui/Text.h"
@@ -320,8 +320,8 @@ TEST(FocusNavigator, ClickFirstUnlessTheNodeSaysDragFirst) {
     key(h, Key::Right);
     key(h, Key::Enter);
     h.runtime.runFor(0.5);
-    EXPECT_EQ(journal,
-              (std::vector<std::string>{"Tile.begin-drag", "Tile.drag", "Other.drop of Tile", "Tile.end-drag"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"Tile.begin-drag", "Tile.drag", "Other.drop of Tile",
+                                                 "Tile.end-drag"}));
 }
 
 TEST(FocusNavigator, FocusableHintsSkipAndOrder) {
@@ -331,6 +331,22 @@ TEST(FocusNavigator, FocusableHintsSkipAndOrder) {
     button(h, h.canvas, "Bottom", {0, -300}).node().add<Focusable>().order = -1;
     h.runtime.frame();
     EXPECT_EQ(tabRound(h, 3), (std::vector<std::string>{"Bottom", "Top", "Bottom"}));
+}
+
+TEST(FocusNavigator, AGroupIsReadAsOneBlock) {
+    // A tall picture beside a side list: row by row the list's first item would come before the
+    // picture; read as a block, the list follows it.
+    test::UiHarness s;
+    button(s, s.canvas, "Picture", {-300, 0}, {800, 600});
+    Node& side = s.box(s.canvas, "Side", {500, 0}, {300, 700});
+    side.get<Image>()->raycastTarget = false;
+    button(s, side, "First", {0, 250});
+    button(s, side, "Second", {0, -100});
+    button(s, s.canvas, "Below", {0, -450});
+    s.runtime.frame();
+    EXPECT_EQ(tabRound(s, 4), (std::vector<std::string>{"First", "Picture", "Second", "Below"}));
+    side.add<Focusable>().group = true;
+    EXPECT_EQ(tabRound(s, 4), (std::vector<std::string>{"Picture", "First", "Second", "Below"}));
 }
 
 TEST(FocusNavigator, TheRingIsDrawnOnTopAroundTheFocusedNode) {

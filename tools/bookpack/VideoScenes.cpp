@@ -96,6 +96,7 @@ void addVideoLibrary(BundlePlan& plan, Ui& ui, const Book& book, DocNode& menuCa
     // The strip of thumbnails: viewport, then content that grows with its column.
     DocNode& strip = canvas.child("Thumbs").at(660, 20).sized(520, 720);
     Ui::image(strip, withAlpha(kWhite, 0.08f), ui.rounded(520, 720, 24));
+    strip.add("Focusable", Json{{"group", true}}); // keys read the projector first, then the strip
     DocNode& viewport = strip.child("Viewport").stretch(0, 0, 0, 0);
     viewport.pivot = {0, 1};
     viewport.add("RectMask");
