@@ -58,6 +58,8 @@ public:
     const std::vector<KeyboardInput>& keyboardThisFrame() const { return m_frameKeyboard; }
     /// A key of this frame was handled (focus moved, a popup closed): later readers no longer see it.
     void useKey(Key key);
+    /// The same for keyDown() only: the text field being edited still reads the key among the typed ones.
+    void useKeyDown(Key key) { m_down.reset(size_t(key)); }
 
     // --- frame, for the event system ---
     /// Starts a frame: the keyboard events fed since the last frame become this frame's.

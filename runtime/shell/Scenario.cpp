@@ -265,6 +265,12 @@ private:
                                is ? is->path() : "no focus");
             return {};
         }
+        if (c == "expect-quit") {
+            if (auto r = need(0, 0, "expect-quit"); !r) return r;
+            if (!m_shell.runtime().quitRequested())
+                return failure("the application asked to quit", "running");
+            return {};
+        }
         if (c == "expect-log") {
             if (auto r = need(1, 1, "expect-log \"TEXT\""); !r) return r;
             if (!m_log.contains(l.args[0]))
@@ -290,10 +296,10 @@ private:
             m_shell.runtime().quit();
             return {};
         }
-        return failure(
-            "a command (click, press, release, drag, type, key, seed, wait, wait-until, "
-            "expect-text, expect-active, expect-inactive, expect-focus, expect-log, screenshot, quit)",
-            c);
+        return failure("a command (click, press, release, drag, type, key, seed, wait, wait-until, "
+                       "expect-text, expect-active, expect-inactive, expect-focus, expect-quit, expect-log, "
+                       "screenshot, quit)",
+                       c);
     }
 
     bool isActive(const std::string& path) {

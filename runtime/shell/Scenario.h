@@ -13,6 +13,7 @@
 //   expect-text PATH "TEXT"       the node's input field or text (its own, else the first below it)
 //   expect-active PATH / expect-inactive PATH   (a missing node counts as inactive)
 //   expect-focus PATH             the keyboard focus is on that node
+//   expect-quit                   the application has asked to quit (the lines after it run no frames)
 //   expect-log "TEXT"             a log line since the scenario began contains TEXT
 //   screenshot NAME               OUT/NAME.png
 //   quit

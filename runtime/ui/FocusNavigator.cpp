@@ -579,7 +579,11 @@ void FocusNavigator::handleKeys(EventSystem& events) {
             took = true;
             break;
         case Key::Escape:
-            if (editing || k.repeat) break;
+            if (editing) {
+                in.useKeyDown(Key::Escape); // it ends the edit, and only that
+                break;
+            }
+            if (k.repeat) break;
             took = cancel();
             break;
         default:

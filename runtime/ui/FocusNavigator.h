@@ -15,7 +15,8 @@
 // every key, so it follows new screens, popups and moved items; the focus stays on its node while that
 // can still take focus, goes back to where it was before a popup or list covered it, else to the first.
 //
-// Keys (a text field being edited keeps every key except Tab):
+// Keys (a text field being edited keeps every key except Tab; its Escape ends the edit and does not
+// also close or quit):
 //   Tab, Shift+Tab      next, previous (wrapping); the first Tab shows the ring on the first node
 //   Left Right Up Down  the nearest node in that direction (an open drop-down list's items are a
 //                       column); with none that way, the scroll view around the focus (or the topmost

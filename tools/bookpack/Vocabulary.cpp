@@ -209,6 +209,7 @@ Json vocabularyScreen(Ui& ui, const Lesson& l) {
 
     // The list: the screen component sits on the content; the audio source on the scroll view.
     DocNode& listArea = canvas.child("List").anchored(0, 1).at(70, -290).sized(1440, 740);
+    listArea.add("Focusable", Json{{"group", true}}); // keys read the list, then the side buttons
     DocNode* contentNode = nullptr;
     DocNode& view = scrollList(listArea, "View", 1440, 740, contentNode);
     DocNode& content = *contentNode;
@@ -252,6 +253,7 @@ Json vocabularyScreen(Ui& ui, const Lesson& l) {
 
     // Side buttons: Play All and Pause share one place.
     DocNode& side = canvas.child("SideButtons").anchored(1, 1).at(-70, -290).sized(330, 740);
+    side.add("Focusable", Json{{"group", true}});
     Ui::vertical(side, 16, UpperCenter);
     DocNode& playPlace = side.child("PlayPlace").sized(330, 100);
     DocNode& playAll = playPlace.child("PlayAll");
