@@ -76,6 +76,13 @@ void DropDownScript::onPointerDown(rt::PointerEventData&) {
     }
 }
 
+bool DropDownScript::onCancel() {
+    if (!isOpen()) return false;
+    close();
+    if (currentDropDownEnabled.get() == this) currentDropDownEnabled = {};
+    return true;
+}
+
 std::vector<DropDownScript*> DropDownScript::others() const {
     std::vector<DropDownScript*> out;
     rt::Node* sentence = node().parent();

@@ -22,6 +22,7 @@
 #include "runtime/scene/Component.h"
 #include "runtime/scene/Node.h"
 #include "runtime/scene/TypeRegistry.h"
+#include "runtime/ui/Focusable.h"
 #include "runtime/ui/Sprite.h"
 
 namespace rt {
@@ -71,7 +72,7 @@ public:
 };
 } // namespace tickcross
 
-class DropDownScript : public rt::Component, public rt::PointerDownHandler {
+class DropDownScript : public rt::Component, public rt::PointerDownHandler, public rt::CancelHandler {
 public:
     rt::Ref<rt::Button> tick, cross;
     rt::Asset<rt::AudioClip> UIClick;
@@ -94,6 +95,8 @@ public:
     }
 
     void onPointerDown(rt::PointerEventData& e) override;
+    /// Escape closes the open options without a choice, as a drop-down list closes.
+    bool onCancel() override;
     void OnTickClick();
     void OnCrossClick();
     /// Hides the options.

@@ -159,6 +159,8 @@ void build(ActivityScene& s) {
             sentenceIds.push_back(row.id);
         }
         qn.add("Question", Json{{"Number", number}, {"sentencesList", sentenceIds}});
+        // The questions stand in two columns: the keyboard reads one question's markers, then the next's.
+        qn.add("Focusable", Json{{"group", true}});
     }
 
     // Its own strip: check, restart and the score, where the shared strip sits on other boards.
