@@ -8,9 +8,11 @@
 #include "runtime/scene/Runtime.h"
 #include "runtime/scene/Tween.h"
 #include "runtime/ui/CanvasGroup.h"
+#include "runtime/ui/FocusNavigator.h"
 #include "runtime/ui/Image.h"
 #include "runtime/ui/InputField.h"
 #include "runtime/ui/Text.h"
+#include "runtime/ui/UiSystem.h"
 
 // --- cells -----------------------------------------------------------------------------------------
 
@@ -66,6 +68,12 @@ void Letter::onDrop(rt::PointerEventData&) {
 
 void Letter::onSelect(rt::SelectionEventData&) {
     resetCaret();
+    // Typed from the keyboard, the ring goes along with the letters from square to square.
+    if (rt::UiSystem* ui = rt::UiSystem::current()) {
+        rt::FocusNavigator& keys = ui->focus();
+        rt::Node* ringed = keys.ringVisible() ? keys.focused() : nullptr;
+        if (ringed && ringed != &node() && ringed->get<Letter>()) keys.focus(&node());
+    }
     rt::Image* img = image();
     if (!img) return;
     rt::Ref<rt::Image> ref(img);

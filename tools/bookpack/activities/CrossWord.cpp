@@ -237,8 +237,11 @@ void build(ActivityScene& s) {
     DocNode& panel = s.board.child("Panel").at(gridX, 0).sized(gridW + 40, gridH + 40);
     Ui::image(panel, withAlpha(kWhite, 0.6f), s.ui.rounded(int(gridW + 40), int(gridH + 40), 24));
     panel.add("CrossPanel");
+    panel.add("Focusable", Json{{"skip", true}}); // a press beside the squares; the keyboard has Tab for it
 
+    // The keyboard reads the squares as one block, then the numbers, the clue and the screen's keys.
     DocNode& grid = s.board.child("Grid").at(gridX, 0).sized(gridW, gridH);
+    grid.add("Focusable", Json{{"group", true}});
     std::map<std::pair<int, int>, int64_t> cellIds;
     std::map<std::pair<int, int>, std::string> starts; // the numbers shown in a word's first square
     for (const Word& w : words)
@@ -313,6 +316,7 @@ void build(ActivityScene& s) {
         const float kgap = 10, keyW = std::min(72.0f, std::floor((width - kgap * 9) / 10)), keyH = 78;
         DocNode& kb = s.board.child("Keyboard").at(left + width / 2, -200).sized(width, 3 * keyH + 2 * kgap);
         kb.add("ScreenKeyboard");
+        kb.add("Focusable", Json{{"group", true}});
         const std::string keyFace = s.ui.rounded(int(keyW), int(keyH), 14);
         const float backW = keyW * 2 + kgap;
         const std::string backFace = s.ui.rounded(int(backW), int(keyH), 14);
