@@ -91,6 +91,14 @@ bool QuizGame::openRecord() {
     return true;
 }
 
+SceneData* QuizGame::loadSave() {
+    return m_record.open(runtime(), name(), save());
+}
+
+void QuizGame::storeSave() {
+    m_record.store(save());
+}
+
 bool QuizGame::loadSource() {
     Data = findInScene<MultipleChoiceData>(node().scene());
     if (!Data) {

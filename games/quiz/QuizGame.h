@@ -238,8 +238,8 @@ protected:
     void expectQuestion();
 
     /// Loads and stores the game's record as its own type (a game's record may add fields).
-    virtual SceneData* loadSave() { return m_record.open(runtime(), name(), save()); }
-    virtual void storeSave() { m_record.store(save()); }
+    virtual SceneData* loadSave();
+    virtual void storeSave();
 
     QuizVariant m_variant;
     ActivityRecord m_record;
