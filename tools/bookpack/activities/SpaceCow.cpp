@@ -219,8 +219,10 @@ void stopScenery(Ui& ui, DocNode& route, int i) {
     box(ui, route, "Ground" + std::to_string(i), x, -225, kStopW + 4, 90, kGround, 0);
     box(ui, route, "Hill" + std::to_string(i), x - 200 + float((k * 53) % 160), -175, 260, 60,
         Color::bytes(104, 160, 82), 30);
-    discShape(ui, route, "Planet" + std::to_string(i), x - 250 + float((k * 97) % 500),
-              150 - float((k * 31) % 60), 50 + float((k * 17) % 40),
+    // Planets keep to the sides, clear of the ship in the middle.
+    const float side = k % 2 ? 1.0f : -1.0f;
+    discShape(ui, route, "Planet" + std::to_string(i), x + side * (220 + float((k * 37) % 110)),
+              160 - float((k * 31) % 90), 50 + float((k * 17) % 40),
               k % 2 ? Color::bytes(242, 160, 90) : Color::bytes(150, 120, 220));
     for (int s = 0; s < 5; ++s)
         discShape(ui, route, "Star" + std::to_string(i) + "_" + std::to_string(s),
