@@ -96,7 +96,8 @@ class Server:
                 self.stop()
                 die("the content server did not start:\n" + self.text())
             time.sleep(0.05)
-        self.base = next(l.split(" at ", 1)[1] for l in self.text().splitlines() if l.startswith("serve-book: serving "))
+        serving = [l for l in self.text().splitlines() if l.startswith("serve-book: serving ")]
+        self.base = serving[0].split(" at ", 1)[1]
 
     def text(self):
         with open(self.output, encoding="utf-8", errors="replace") as f:
@@ -170,8 +171,8 @@ class Client:
 
 def run_clients(names, work, exe, book_file, cap, stop_server=None):
     """Starts one client per name and waits for each by its own exit, at most `cap` real seconds."""
-    clients = [Client(n, os.path.join(work, n), exe, book_file) for n in names]
     started = time.monotonic()
+    clients = [Client(n, os.path.join(work, n), exe, book_file) for n in names]
     stop_at = started + stop_server[0] if stop_server else None
     while not all(c.poll() for c in clients):
         now = time.monotonic()
@@ -280,7 +281,8 @@ def main():
 
         entries = read_log(server.access_log, since)
         sent = sum(e["sent"] for e in entries)
-        bodies = sum(e["body"] for e in entries if e["request"].startswith("GET ") and e["request"].endswith(".zip"))
+        packages_sent = [e for e in entries if e["request"].startswith("GET ") and e["request"].endswith(".zip")]
+        bodies = sum(e["body"] for e in packages_sent)
         needed = args.clients * per_client
         seconds = sorted(c.seconds for c in clients)
         figures = {
