@@ -40,6 +40,13 @@ std::filesystem::path executableDir() {
     return self.parent_path();
 }
 
+std::filesystem::path resourceDir(const std::string& app) {
+    std::filesystem::path exe = executableDir();
+    std::filesystem::path installed = (exe / ".." / "share" / app).lexically_normal();
+    std::error_code ec;
+    return std::filesystem::is_directory(installed, ec) ? installed : exe;
+}
+
 bool isPlainFileName(const std::string& name) {
     if (name.empty() || name == "." || name == "..") return false;
     if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos) return false;
