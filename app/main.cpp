@@ -63,7 +63,9 @@ int main(int argc, char** argv) {
     auto config = loadBookConfig(bookFile);
     if (!config && cmd->bookFile.empty())
         return fail("the sample book cannot be opened: " + config.error() +
-                    " (it is installed with tetradio; reinstall it, or open a book with --book FILE)");
+                    " (an installed tetradio keeps it in " +
+                    rt::paths::installedResourceDir("tetradio").string() +
+                    "; reinstall tetradio, or open a book with --book FILE)");
     if (!config) return fail(config.error());
 
     if (!cmd->dataDir.empty() && rt::paths::isRootOrHomeFolder(cmd->dataDir))

@@ -59,7 +59,7 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Tetradio developers")
 set(CPACK_PACKAGE_CONTACT "The Tetradio developers <${TETRADIO_CONTACT}>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "companion application of a language course book")
-set(CPACK_PACKAGE_DESCRIPTION
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "Lessons, activities, quiz games, vocabulary with recordings and videos with subtitles of a language\n"
     "course book, downloaded from the school's server; a sample book comes with it.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

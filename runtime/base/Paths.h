@@ -21,6 +21,8 @@ std::filesystem::path executableDir();
 /// the executable, so the tree may be moved), else the executable's folder, as in a build folder, where
 /// the build puts them beside it.
 std::filesystem::path resourceDir(const std::string& app);
+/// <exe>/../share/<app>, whether or not it is there: where an installed application's files belong.
+std::filesystem::path installedResourceDir(const std::string& app);
 
 /// True when `name` is a plain file name: not empty, no separator, not "." or "..", not absolute.
 bool isPlainFileName(const std::string& name);
