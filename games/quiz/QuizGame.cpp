@@ -436,6 +436,11 @@ void QuizGame::ShotClick() {
     if (m_shotRunning) startRoutine(judgeIfStuck(shot));
 }
 
+void QuizGame::judgeAtOnce(const std::string& missing) {
+    rt::logError(name(), ": no ", missing, " in the scene; the shot is judged at once");
+    Check();
+}
+
 rt::Routine QuizGame::judgeIfStuck(int shot) {
     // A result animation without its end event (a broken scene) would leave the learner with no way on.
     co_await rt::seconds(kLongestResult);

@@ -236,6 +236,8 @@ protected:
     virtual void onRestart(bool /*full*/) {} // the end of RestartClick
     /// The next question comes from an animation event: shown anyway if it has not come in a while.
     void expectQuestion();
+    /// A shot with nothing in the scene to play it (`missing` named in the log line) is judged at once.
+    void judgeAtOnce(const std::string& missing);
 
     /// Loads and stores the game's record as its own type (a game's record may add fields).
     virtual SceneData* loadSave();

@@ -1,6 +1,7 @@
 #include "games/quiz/SpaceCow.h"
 
 #include "core/storage/StorageRecords.h"
+#include "games/quiz/QuizParts.h"
 #include "runtime/base/Log.h"
 #include "runtime/scene/Runtime.h"
 #include "runtime/scene/Tween.h"
@@ -17,14 +18,6 @@ SpaceCowGameSceneScript* cowGame() {
 int savedPilot() {
     SpaceCowGameSceneScript* g = cowGame();
     return g && g->Save.playerSelected == 1 ? 1 : 0;
-}
-template <class T>
-void release(T*& slot, T* self) {
-    if (slot == self) slot = nullptr;
-}
-void playOn(const rt::Ref<rt::Node>& n, const std::string& state) {
-    if (rt::Node* x = n.get())
-        if (auto* a = x->get<rt::Animator>()) a->Play(state);
 }
 void show(const rt::Ref<rt::Node>& n, bool on) {
     if (rt::Node* x = n.get()) x->setActive(on);
@@ -62,8 +55,7 @@ void SpaceCowGameSceneScript::onDestroyed() {
 void SpaceCowGameSceneScript::playResult(bool right) {
     CowGameManager* m = CowGameManager::MyVars;
     if (!m) {
-        rt::logError(name(), ": no CowGameManager in the scene; the shot is judged at once");
-        Check();
+        judgeAtOnce("CowGameManager");
         return;
     }
     right ? m->ActSpaceShipWin() : m->ActSpacShipLos();
@@ -111,7 +103,7 @@ void SpaceCowGameSceneScript::onEnterGame() {
 
 void CowGameManager::onDestroyed() {
     if (SpaceCowGameSceneScript* g = cowGame()) g->Save.MyCounterStep = MyCounterStep;
-    release(MyVars, this);
+    quiz::releaseSlot(MyVars, this);
 }
 
 void CowGameManager::setStep(int k) {
@@ -119,11 +111,11 @@ void CowGameManager::setStep(int k) {
 }
 
 void CowGameManager::playShip(const std::string& state) {
-    playOn(SpaceShip, state);
+    quiz::playOn(SpaceShip, state);
 }
 
 void CowGameManager::playBackground(const std::string& state) {
-    playOn(MyTravelBG, state);
+    quiz::playOn(MyTravelBG, state);
 }
 
 void CowGameManager::playCow(int k, const std::string& state) {
@@ -131,7 +123,7 @@ void CowGameManager::playCow(int k, const std::string& state) {
         rt::logError(name(), ": the route has no cow number ", k + 1);
         return;
     }
-    playOn(Cow_Players[size_t(k)], state);
+    quiz::playOn(Cow_Players[size_t(k)], state);
 }
 
 void CowGameManager::ActSpaceShipWin() {
@@ -190,7 +182,7 @@ void ModeSelected::onCreated() {
 }
 
 void ModeSelected::onDestroyed() {
-    release(Instance, this);
+    quiz::releaseSlot(Instance, this);
 }
 
 void ModeSelected::SetSelectedPlayer() {
@@ -237,7 +229,7 @@ void PlayerChoiceManager::onStart() {
 }
 
 void PlayerChoiceManager::onDestroyed() {
-    release(MyVars, this);
+    quiz::releaseSlot(MyVars, this);
 }
 
 void PlayerChoiceManager::setButtons(bool boy, bool girl, bool start) {
@@ -276,7 +268,7 @@ void PlayerChoiceManager::PlayerChoiceFunction(int k) {
 }
 
 void EnableDisableCheck::onDestroyed() {
-    release(MyVars, this);
+    quiz::releaseSlot(MyVars, this);
 }
 
 void EnableDisableCheck::onActivated() {
