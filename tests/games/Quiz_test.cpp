@@ -927,4 +927,38 @@ TEST_F(QuizTest, TheRouteStopAndThePilotAreKeptAfterLeavingAndComingBack) {
     EXPECT_EQ(w.choiceShipAnim->currentState(), "spacecraft_idl_girl");
 }
 
+TEST_F(QuizTest, TryAgainFliesOnToAskTheWrongOneAndAPerfectRestartFliesFromTheFirstStop) {
+    QuizWorld w(questions(2), entry(2), true, true, QuizWorld::Game::SpaceCow);
+    w.enter();
+    w.settle();
+    w.shoot("moo1");
+    w.next();
+    w.shoot("bark");
+    w.game->continueButton->click();
+    w.settle();
+    ASSERT_TRUE(w.game->FinalPanel->activeSelf());
+    EXPECT_EQ(w.cows->MyCounterStep, 1) << "no trip to the final panel";
+    w.game->RestartClick();
+    w.frames(1);
+    EXPECT_EQ(w.bgAnimator->currentState(), w.cows->MySteps[1]);
+    w.settle();
+    EXPECT_EQ(w.game->Indexing, 1);
+    EXPECT_EQ(w.cows->MyCounterStep, 2);
+    w.shoot("moo2");
+    w.game->continueButton->click();
+    w.settle();
+    ASSERT_TRUE(w.game->FinalPanel->activeSelf());
+    EXPECT_EQ(w.cows->MyCounterStep, 0);
+    EXPECT_EQ(w.bgAnimator->currentState(), "Waiting") << "the route starts again at its first stop";
+    w.game->RestartClick();
+    w.frames(1);
+    EXPECT_TRUE(w.game->startScene->activeSelf()) << "the pilot choice comes back";
+    w.startButton->click();
+    w.settle();
+    w.settle();
+    EXPECT_EQ(w.game->Number->text, "1.");
+    w.shoot("moo1");
+    EXPECT_EQ(w.cowState(0), "CowGoToShiP");
+}
+
 } // namespace
