@@ -190,7 +190,8 @@ std::vector<FocusNavigator::Candidate> FocusNavigator::candidates() {
     RectF screen = m_ui.screenArea();
     Node* carried = m_carried.get();
     const auto& entries = m_ui.m_entries;
-    for (size_t i = size_t(modalStart() + 1); i < entries.size();) {
+    m_modal = modalStart();
+    for (size_t i = size_t(m_modal + 1); i < entries.size();) {
         const auto& e = entries[i];
         if (!e.visible || e.alpha <= 0) {
             i = size_t(e.end);
@@ -263,6 +264,13 @@ std::vector<FocusNavigator::Candidate> FocusNavigator::readingOrder(std::vector<
     return out;
 }
 
+bool FocusNavigator::isCovered(const Node& n) const {
+    const auto& entries = m_ui.m_entries;
+    for (size_t i = 0; i < entries.size() && int(i) < m_modal; ++i)
+        if (entries[i].node == &n) return true;
+    return false;
+}
+
 std::vector<Node*> FocusNavigator::focusables() {
     std::vector<Node*> out;
     for (const Candidate& c : candidates())
@@ -276,7 +284,7 @@ FocusNavigator::Settled FocusNavigator::settle() {
     Node* f = m_focus.get();
     if (has(f)) return Settled::Kept;
     // Covered (a popup, a list) rather than gone: come back to it when the cover goes.
-    if (f && !f->isDestroying() && f->activeInHierarchy()) {
+    if (f && !f->isDestroying() && f->activeInHierarchy() && isCovered(*f)) {
         std::erase_if(m_covered, [&](const Ref<Node>& r) { return r.get() == f; });
         m_covered.push_back(f);
         if (m_covered.size() > 8) m_covered.erase(m_covered.begin());
@@ -469,7 +477,7 @@ void FocusNavigator::putDown(Node& target) {
     Node* item = m_carried.get();
     dropCarry();
     if (!item) return;
-    m_plan = {true, screenCenterOf(*item), screenCenterOf(target), 0, &target};
+    m_plan = {true, screenCenterOf(*item), screenCenterOf(target), 0, &target, item};
 }
 
 void FocusNavigator::playDrag(EventSystem& events) {
@@ -488,7 +496,13 @@ void FocusNavigator::playDrag(EventSystem& events) {
         events.inject({PointerInput::Kind::Up, p.to, {}, 0});
         events.restorePointer();
         p.active = false;
-        if (Node* t = p.target.get()) m_focus = t;
+        // On the item where it landed; if it no longer takes focus (it froze), where it was put.
+        m_focus = p.item ? p.item : p.target;
+        auto list = focusables();
+        auto has = [&](const Ref<Node>& r) {
+            return r && std::find(list.begin(), list.end(), r.get()) != list.end();
+        };
+        if (!has(m_focus) && has(p.target)) m_focus = p.target;
     }
     ++p.frame;
 }

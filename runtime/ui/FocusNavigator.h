@@ -96,6 +96,7 @@ private:
     static std::vector<Candidate> readingOrder(std::vector<Candidate> all);
     enum class Settled { Kept, Restored, First, None };
     int modalStart();
+    bool isCovered(const Node& n) const;
     /// Keeps the focus if it can still be focused, else brings it back from under a cover or to the first.
     Settled settle();
     void step(int by);
@@ -119,8 +120,9 @@ private:
         bool active = false;
         Vec2 from, to;
         int frame = 0;
-        Ref<Node> target;
+        Ref<Node> target, item;
     } m_plan;
+    int m_modal = -1; // entry index of the last cover found
 };
 
 } // namespace rt

@@ -297,6 +297,7 @@ TEST(FocusNavigator, AKeyboardDragArrivesAsARealDragAtTheTarget) {
     EXPECT_EQ(journal, (std::vector<std::string>{"item.begin-drag", "Far.drop of Item", "item.end-drag"}));
     EXPECT_NEAR(screenCenterOf(item).x, screenCenterOf(far).x, 1) << "the drag went all the way";
     EXPECT_EQ(h.ui.focus().carried(), nullptr);
+    EXPECT_EQ(focusedName(h), "Item") << "the focus stays with the item where it landed";
 }
 
 TEST(FocusNavigator, ClickFirstUnlessTheNodeSaysDragFirst) {

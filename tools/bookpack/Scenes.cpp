@@ -98,6 +98,7 @@ std::vector<std::string> applicationTypes() {
         "DispatchButtonSound",
         "LoadBGMusic",
         "PopupClickSound",
+        "OnPopUpClick",
         "MusicOff",
         "SettingsButton",
         "HelpButton",

@@ -148,7 +148,8 @@ public:
     }
 
     /// A hidden filter card over a list, 1000 wide: 180x80 buttons five a row, "All" first with
-    /// `clearType` on it. The caller places it and adds the buttons from a template (filterButton).
+    /// `clearType` on it; Escape closes it. The caller places it and adds the buttons from a template
+    /// (filterButton).
     DocNode& filterPanel(DocNode& p, float height, const std::string& clearType,
                          Json clearFields = Json::object()) {
         p.active = false;
@@ -160,6 +161,7 @@ public:
                    {"padding", Json{{"left", 20}, {"right", 20}, {"top", 20}, {"bottom", 20}}},
                    {"constraint", 1},
                    {"constraintCount", 5}});
+        p.add("OnPopUpClick", Json{{"popUpPanel", p.id}}); // Escape closes the card
         DocNode& clear = p.child("ClearFilters");
         labelledButton(clear, 180, 80, kDelete, "All", 28);
         clear.add(clearType, std::move(clearFields));
