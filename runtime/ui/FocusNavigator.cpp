@@ -72,6 +72,9 @@ Kind kindOf(Node& n) {
         // in the tree (a grid's overlay that draws a line through the cells beneath).
         Node* d = draggableAbove(n.parent());
         bool clickAbove = findHandler<PointerClickHandler>(n.parent()) != nullptr;
+        // Nothing above takes its taps just now (a tile whose pair is frozen): not a stop.
+        if (!dragFirst && !d && !clickAbove && !findHandler<PointerDownHandler>(n.parent()))
+            return Kind::None;
         return dragFirst || (d && !clickAbove) ? Kind::Drag : Kind::Tap;
     }
     if (click) return drag && dragFirst ? Kind::Drag : Kind::Tap;
