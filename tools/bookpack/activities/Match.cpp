@@ -175,6 +175,9 @@ void build(ActivityScene& s) {
         cover.add("CanvasGroup", Json{{"alpha", 1}, {"interactable", true}, {"blocksRaycasts", false}});
         cover.add("hidder");
         tile.add("Single", Json{{"pairId", int(i / 2) + 1}, {"primary", primary}, {"alphaEffect", true}});
+        // In a finished pair the tile's own handler is off and a press goes to the pair: the keyboard
+        // still stops on the tile, so a pair can be broken up without a pointer.
+        tile.add("Focusable");
         tileIds.push_back(tile.id);
     }
 
@@ -198,6 +201,9 @@ void build(ActivityScene& s) {
     DocNode& strip = board.child("PairContainer").anchored(1, 0.5f).sized(stripW, areaH);
     Ui::image(strip, withAlpha(kWhite, 0.55f), s.ui.rounded(int(stripW), int(areaH), 36), false);
     strip.add("PairContainer", Json{{"pairScale", b.pairScale}});
+    // The keyboard reads the board's tiles, then the finished pairs, each as one block.
+    board.add("Focusable", Json{{"group", true}});
+    strip.add("Focusable", Json{{"group", true}});
     DocNode& viewport = strip.child("Viewport").stretch(15, 15, 15, 15);
     const int pairRows = int((pairs.size() + size_t(b.stripColumns) - 1) / size_t(b.stripColumns));
     const float columnH = float(pairRows) * (pairH + spacing) - spacing;
