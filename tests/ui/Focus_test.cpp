@@ -110,12 +110,16 @@ private:
 class DragOnly : public Component, public BeginDragHandler, public DragHandler, public EndDragHandler {
 public:
     std::vector<std::string>* journal = nullptr;
-    void onBeginDrag(PointerEventData&) override { journal->push_back("item.begin-drag"); }
-    void onDrag(PointerEventData& e) override {
-        // The item follows the finger, as the engines' tiles do.
-        node().setPosition({e.position.x, e.position.y, 0});
+    // The item follows the finger and lets the drop through to what lies under it, as the engines' tiles do.
+    void onBeginDrag(PointerEventData&) override {
+        journal->push_back("item.begin-drag");
+        get<Image>()->raycastTarget = false;
     }
-    void onEndDrag(PointerEventData&) override { journal->push_back("item.end-drag"); }
+    void onDrag(PointerEventData& e) override { node().setPosition({e.position.x, e.position.y, 0}); }
+    void onEndDrag(PointerEventData&) override {
+        journal->push_back("item.end-drag");
+        get<Image>()->raycastTarget = true;
+    }
 };
 
 class DropSlot : public Component, public DropHandler {
@@ -269,12 +273,12 @@ TEST(FocusNavigator, ADropdownIsChosenAndASliderSteppedByKeys) {
 TEST(FocusNavigator, AKeyboardDragArrivesAsARealDragAtTheTarget) {
     test::UiHarness h;
     std::vector<std::string> journal;
-    Node& item = h.box(h.canvas, "Item", {-400, 0}, {120, 80});
-    item.add<DragOnly>().journal = &journal;
     Node& near = h.box(h.canvas, "Near", {0, 0}, {200, 200});
     near.add<DropSlot>().journal = &journal;
     Node& far = h.box(h.canvas, "Far", {400, 0}, {200, 200});
     far.add<DropSlot>().journal = &journal;
+    Node& item = h.box(h.canvas, "Item", {-400, 0}, {120, 80}); // drawn over the slots
+    item.add<DragOnly>().journal = &journal;
     h.runtime.frame();
 
     key(h, Key::Tab);
