@@ -214,25 +214,7 @@ TEST(FocusNavigator, APopupKeepsTheFocusAndEscapeClosesItBeforeTheScreenSeesTheK
 
 TEST(FocusNavigator, ADropdownIsChosenAndASliderSteppedByKeys) {
     test::UiHarness h;
-    Node& d = h.box(h.canvas, "Choice", {0, 200}, {300, 60});
-    Node& caption = d.addChild("Label");
-    caption.setAnchors({0, 0}, {1, 1});
-    caption.add<Text>();
-    Node& tmpl = h.box(d, "Template", {0, -150}, {300, 240});
-    Node& content = tmpl.addChild("Content");
-    content.setAnchors({0, 0}, {1, 1});
-    auto& column = content.add<VerticalLayoutGroup>();
-    column.childControlWidth = column.childControlHeight = true;
-    column.childForceExpandHeight = false;
-    Node& item = h.box(content, "Item", {0, 0}, {300, 60});
-    item.add<LayoutElement>().preferredHeight = 60;
-    item.add<Toggle>();
-    item.addChild("ItemLabel").add<Text>();
-    tmpl.setActive(false);
-    auto& dd = d.add<Dropdown>();
-    dd.listTemplate = &tmpl;
-    dd.captionText = caption.get<Text>();
-    dd.addOptions({"tick", "cross", "maybe"});
+    Dropdown& dd = test::makeDropdown(h, {0, 200}, {"tick", "cross", "maybe"});
 
     Node& track = h.box(h.canvas, "Volume", {0, -300}, {400, 30});
     auto& slider = track.add<Slider>();
