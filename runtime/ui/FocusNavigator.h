@@ -93,6 +93,8 @@ private:
         Node* group; // the nearest container read as a block, or nullptr
     };
     std::vector<Candidate> candidates();
+    bool takesFocus(size_t entry, RectF& bounds);
+    bool stillFocusable(const Node& node);
     static std::vector<Candidate> readingOrder(std::vector<Candidate> all);
     enum class Settled { Kept, Restored, First, None };
     int modalStart();
