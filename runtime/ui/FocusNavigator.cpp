@@ -469,11 +469,13 @@ void FocusNavigator::pickUp(Node& item) {
     // Lifted a little, so the pick-up shows on the item as well as on the ring.
     m_lift = {0, 10 * canvasScale(item), 0};
     item.setPosition(item.position() + m_lift);
+    m_liftedAt = item.position();
     if (Runtime::exists()) Runtime::current().markDirty();
 }
 
 void FocusNavigator::dropCarry() {
-    if (Node* item = m_carried.get(); item && !item->isDestroying())
+    // A layout that placed the item again meanwhile has already undone the lift.
+    if (Node* item = m_carried.get(); item && !item->isDestroying() && item->position() == m_liftedAt)
         item->setPosition(item->position() - m_lift);
     m_carried.reset();
     m_lift = {};

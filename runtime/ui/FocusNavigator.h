@@ -116,7 +116,7 @@ private:
     bool m_ringShown = false;
     std::vector<Ref<Node>> m_covered; // focus before a popup or list covered it, innermost last
     Ref<Node> m_carried;
-    Vec3 m_lift;
+    Vec3 m_lift, m_liftedAt;
     uint64_t m_checkedStructure = 0;
     struct Plan {
         bool active = false;
