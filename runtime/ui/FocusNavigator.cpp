@@ -549,6 +549,8 @@ void FocusNavigator::handleKeys(EventSystem& events) {
     if (events.pointerPressedThisFrame()) {
         m_ringShown = false;
         if (m_carried) dropCarry();
+        // A control the pointer chose (a text field clicked into) is where the next Tab starts.
+        if (Node* s = events.selected()) m_focus = s;
     }
     std::vector<KeyboardInput> keys = in.keyboardThisFrame();
     std::vector<Key> used;

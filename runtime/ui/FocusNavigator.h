@@ -33,7 +33,8 @@
 // node plays a real drag from the item's centre to that node's centre (press, begin drag, a few drag
 // steps, drop, end drag), so the screen's own drag code judges it; on the item itself, it is put back.
 //
-// The ring is drawn after all canvases, hidden until the first navigation key and again on pointer use.
+// The ring is drawn after all canvases, hidden until the first navigation key and again on pointer use;
+// a control the pointer selects (a text field clicked into) takes the focus with it.
 
 #include <cstdint>
 #include <vector>

@@ -166,6 +166,10 @@ TEST(FocusNavigator, TabFollowsReadingOrderAndShiftTabWrapsBack) {
     EXPECT_FALSE(h.ui.focus().ringVisible());
     key(h, Key::Tab);
     EXPECT_EQ(focusedName(h), "B2");
+    // A control the pointer pressed takes the focus along.
+    h.pointer.click(*h.canvas.findPath("A1"));
+    key(h, Key::Tab);
+    EXPECT_EQ(focusedName(h), "A2");
 }
 
 TEST(FocusNavigator, EnterAndSpaceClickTheFocusedButtonOnce) {
