@@ -68,9 +68,14 @@ Kind kindOf(Node& n) {
         if (!hint || hint->group) return Kind::None; // a group marks its contents, not itself
         // Opted in without handlers of its own (a cell of a grid that handles its cells): its taps and
         // drags go to the handlers above it.
+        // Marked drag-first, it is picked up even when what takes its gesture lies over it, not above it
+        // in the tree (a grid's overlay that draws a line through the cells beneath).
         Node* d = draggableAbove(n.parent());
         bool clickAbove = findHandler<PointerClickHandler>(n.parent()) != nullptr;
-        return d && (dragFirst || !clickAbove) ? Kind::Drag : Kind::Tap;
+        // Nothing above takes its taps just now (a tile whose pair is frozen): not a stop.
+        if (!dragFirst && !d && !clickAbove && !findHandler<PointerDownHandler>(n.parent()))
+            return Kind::None;
+        return dragFirst || (d && !clickAbove) ? Kind::Drag : Kind::Tap;
     }
     if (click) return drag && dragFirst ? Kind::Drag : Kind::Tap;
     return drag ? Kind::Drag : Kind::Tap;
@@ -80,6 +85,13 @@ bool within(const Node* n, const Node* ancestor) {
     for (; n; n = n->parent())
         if (n == ancestor) return true;
     return false;
+}
+
+// An opted-in cell without handlers of its own, under an overlay that takes the presses meant for it.
+bool handledOver(const Node& cell, Node* hit) {
+    bool own = !handlersOn<PointerClickHandler>(&cell).empty() ||
+               !handlersOn<PointerDownHandler>(&cell).empty() || dragsItem(cell);
+    return !own && hit && findHandler<PointerDownHandler>(hit) != nullptr;
 }
 
 bool overlaps(RectF a, RectF b) {
@@ -191,7 +203,7 @@ bool FocusNavigator::takesFocus(size_t index, RectF& bounds) {
     if (e.clipped && !e.clip.contains(c)) return scrollViewAbove(n) != nullptr; // scrolled to when focused
     if (!overlaps(bounds, screen)) return false;
     Node* hit = m_ui.hitAt(c);
-    return within(hit, &n) || target || (carried && within(hit, carried));
+    return within(hit, &n) || target || (carried && within(hit, carried)) || (hint && handledOver(n, hit));
 }
 
 std::vector<FocusNavigator::Candidate> FocusNavigator::candidates() {
