@@ -186,12 +186,30 @@ int FocusNavigator::modalStart() {
     return start;
 }
 
+bool FocusNavigator::takesFocus(size_t index, RectF& bounds) {
+    const auto& e = m_ui.m_entries[index];
+    if (!e.visible || e.alpha <= 0) return false;
+    Node& n = *e.node;
+    auto* hint = usableOn<Focusable>(n);
+    if (hint && hint->skip) return false;
+    Node* carried = m_carried.get();
+    bool target = carried && &n != carried && !handlersOn<DropHandler>(&n).empty();
+    if (kindOf(n) == Kind::None && !target) return false;
+    RectF screen = m_ui.screenArea();
+    bounds = worldBounds(n, e.world);
+    if (bounds.w < 1 || bounds.h < 1) return false;
+    if (!hint && covers(bounds, screen)) return false; // a backdrop
+    Vec2 c = bounds.center();
+    if (e.clipped && !e.clip.contains(c)) return scrollViewAbove(n) != nullptr; // scrolled to when focused
+    if (!overlaps(bounds, screen)) return false;
+    Node* hit = m_ui.hitAt(c);
+    return within(hit, &n) || target || (carried && within(hit, carried)) || (hint && handledOver(n, hit));
+}
+
 std::vector<FocusNavigator::Candidate> FocusNavigator::candidates() {
     m_ui.ensureStructure();
     m_ui.refreshTransforms();
     std::vector<Candidate> out;
-    RectF screen = m_ui.screenArea();
-    Node* carried = m_carried.get();
     const auto& entries = m_ui.m_entries;
     m_modal = modalStart();
     for (size_t i = size_t(m_modal + 1); i < entries.size();) {
@@ -200,26 +218,10 @@ std::vector<FocusNavigator::Candidate> FocusNavigator::candidates() {
             i = size_t(e.end);
             continue;
         }
-        ++i;
+        RectF b;
+        if (!takesFocus(i++, b)) continue;
         Node& n = *e.node;
         auto* hint = usableOn<Focusable>(n);
-        if (hint && hint->skip) continue;
-        bool target = carried && &n != carried && !handlersOn<DropHandler>(&n).empty();
-        if (kindOf(n) == Kind::None && !target) continue;
-        RectF b = worldBounds(n, e.world);
-        if (b.w < 1 || b.h < 1) continue;
-        if (!hint && covers(b, screen)) continue; // a backdrop
-        Vec2 c = b.center();
-        bool reach;
-        if (e.clipped && !e.clip.contains(c)) {
-            reach = scrollViewAbove(n) != nullptr; // scrolled into view when focused
-        } else {
-            if (!overlaps(b, screen)) continue;
-            Node* hit = m_ui.hitAt(c);
-            reach = within(hit, &n) || target || (carried && within(hit, carried)) ||
-                    (hint && handledOver(n, hit));
-        }
-        if (!reach) continue;
         Node* group = nullptr;
         Focusable* groupHint = nullptr;
         for (Node* p = n.parent(); p && !group; p = p->parent())
@@ -230,6 +232,20 @@ std::vector<FocusNavigator::Candidate> FocusNavigator::candidates() {
         out.push_back({&n, b, hint ? hint->order : (groupHint ? groupHint->order : 0), group});
     }
     return readingOrder(std::move(out));
+}
+
+bool FocusNavigator::stillFocusable(const Node& node) {
+    // One node's test, for every frame the screen changes under the ring: far cheaper than the list.
+    m_ui.ensureStructure();
+    m_ui.refreshTransforms();
+    m_modal = modalStart();
+    const auto& entries = m_ui.m_entries;
+    for (size_t i = size_t(m_modal + 1); i < entries.size(); ++i)
+        if (entries[i].node == &node) {
+            RectF b;
+            return takesFocus(i, b);
+        }
+    return false;
 }
 
 std::vector<FocusNavigator::Candidate> FocusNavigator::readingOrder(std::vector<Candidate> all) {
@@ -465,11 +481,13 @@ void FocusNavigator::pickUp(Node& item) {
     // Lifted a little, so the pick-up shows on the item as well as on the ring.
     m_lift = {0, 10 * canvasScale(item), 0};
     item.setPosition(item.position() + m_lift);
+    m_liftedAt = item.position();
     if (Runtime::exists()) Runtime::current().markDirty();
 }
 
 void FocusNavigator::dropCarry() {
-    if (Node* item = m_carried.get(); item && !item->isDestroying())
+    // A layout that placed the item again meanwhile has already undone the lift.
+    if (Node* item = m_carried.get(); item && !item->isDestroying() && item->position() == m_liftedAt)
         item->setPosition(item->position() - m_lift);
     m_carried.reset();
     m_lift = {};
@@ -543,6 +561,8 @@ void FocusNavigator::handleKeys(EventSystem& events) {
     if (events.pointerPressedThisFrame()) {
         m_ringShown = false;
         if (m_carried) dropCarry();
+        // A control the pointer chose (a text field clicked into) is where the next Tab starts.
+        if (Node* s = events.selected()) m_focus = s;
     }
     std::vector<KeyboardInput> keys = in.keyboardThisFrame();
     std::vector<Key> used;
@@ -617,6 +637,7 @@ void FocusNavigator::afterLayout() {
     // The screen changed under a visible ring: the focus follows at once, not at the next key.
     if (!m_ringShown || m_plan.active || m_ui.m_structureGeneration == m_checkedStructure) return;
     m_checkedStructure = m_ui.m_structureGeneration;
+    if (Node* f = m_focus.get(); f && stillFocusable(*f)) return;
     if (settle() == Settled::None) m_ringShown = false;
 }
 

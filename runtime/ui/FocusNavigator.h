@@ -33,7 +33,8 @@
 // node plays a real drag from the item's centre to that node's centre (press, begin drag, a few drag
 // steps, drop, end drag), so the screen's own drag code judges it; on the item itself, it is put back.
 //
-// The ring is drawn after all canvases, hidden until the first navigation key and again on pointer use.
+// The ring is drawn after all canvases, hidden until the first navigation key and again on pointer use;
+// a control the pointer selects (a text field clicked into) takes the focus with it.
 
 #include <cstdint>
 #include <vector>
@@ -93,6 +94,8 @@ private:
         Node* group; // the nearest container read as a block, or nullptr
     };
     std::vector<Candidate> candidates();
+    bool takesFocus(size_t entry, RectF& bounds);
+    bool stillFocusable(const Node& node);
     static std::vector<Candidate> readingOrder(std::vector<Candidate> all);
     enum class Settled { Kept, Restored, First, None };
     int modalStart();
@@ -114,7 +117,7 @@ private:
     bool m_ringShown = false;
     std::vector<Ref<Node>> m_covered; // focus before a popup or list covered it, innermost last
     Ref<Node> m_carried;
-    Vec3 m_lift;
+    Vec3 m_lift, m_liftedAt;
     uint64_t m_checkedStructure = 0;
     struct Plan {
         bool active = false;

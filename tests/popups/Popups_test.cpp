@@ -109,6 +109,49 @@ TEST(Popups, CancelClosesWithoutAnyActionButStillPlaysTheClickSound) {
     EXPECT_FALSE(bare);
 }
 
+TEST(Popups, EscapeDoesWhatThePopupsOwnWayOutDoes) {
+    // Escape presses cancel, else no; a notice closes at once; a waiting notice stays. Either way the key
+    // stops at the popup.
+    test::PopupScreen s;
+    SoundEar ear;
+    auto escape = [&] {
+        s.h.input().pressKey(Key::Escape);
+        s.h.runtime.frame();
+        bool reachedScreen = s.h.input().keyDown(Key::Escape);
+        s.h.input().releaseKey(Key::Escape);
+        s.h.runtime.frame();
+        return reachedScreen;
+    };
+    int yes = 0, no = 0;
+    Ref<PopupWindow> form = s.manager->popUp(
+        "MailPopup", "Send your score", [&] { ++yes; }, false);
+    s.h.runtime.frame();
+    EXPECT_FALSE(escape());
+    EXPECT_FALSE(form) << "cancel closed the form";
+    EXPECT_EQ(ear.count, 1) << "with its click";
+
+    Ref<PopupWindow> q = s.manager->popUp(
+        "actionPopup2", "No internet connection found!", "Retry?", [&] { ++yes; }, [&] { ++no; }, true);
+    s.h.runtime.frame();
+    EXPECT_FALSE(escape());
+    EXPECT_FALSE(q);
+    EXPECT_EQ(no, 1) << "no cancel button: the no button's action";
+    EXPECT_EQ(yes, 0);
+
+    Ref<PopupWindow> notice = s.manager->popUp("NotifyPopup", "Lessons deleted!", 3);
+    s.h.runtime.frame();
+    EXPECT_FALSE(escape());
+    EXPECT_FALSE(notice) << "a notice that closes by itself closes at once";
+
+    Ref<PopupWindow> waiting = s.manager->popUp("InfoPopup", "", 0);
+    s.h.runtime.frame();
+    EXPECT_FALSE(escape()) << "nothing behind a waiting notice quits";
+    EXPECT_TRUE(waiting.alive());
+    waiting->destroy();
+    s.h.runtime.frame();
+    EXPECT_TRUE(escape()) << "no popup: the screen's own Escape";
+}
+
 TEST(Popups, AnUnknownTemplateYieldsNoPopupAndSaysSo) {
     test::PopupScreen s;
     LogCapture log;

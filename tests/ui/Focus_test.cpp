@@ -110,12 +110,16 @@ private:
 class DragOnly : public Component, public BeginDragHandler, public DragHandler, public EndDragHandler {
 public:
     std::vector<std::string>* journal = nullptr;
-    void onBeginDrag(PointerEventData&) override { journal->push_back("item.begin-drag"); }
-    void onDrag(PointerEventData& e) override {
-        // The item follows the finger, as the engines' tiles do.
-        node().setPosition({e.position.x, e.position.y, 0});
+    // The item follows the finger and lets the drop through to what lies under it, as the engines' tiles do.
+    void onBeginDrag(PointerEventData&) override {
+        journal->push_back("item.begin-drag");
+        get<Image>()->raycastTarget = false;
     }
-    void onEndDrag(PointerEventData&) override { journal->push_back("item.end-drag"); }
+    void onDrag(PointerEventData& e) override { node().setPosition({e.position.x, e.position.y, 0}); }
+    void onEndDrag(PointerEventData&) override {
+        journal->push_back("item.end-drag");
+        get<Image>()->raycastTarget = true;
+    }
 };
 
 class DropSlot : public Component, public DropHandler {
@@ -162,6 +166,10 @@ TEST(FocusNavigator, TabFollowsReadingOrderAndShiftTabWrapsBack) {
     EXPECT_FALSE(h.ui.focus().ringVisible());
     key(h, Key::Tab);
     EXPECT_EQ(focusedName(h), "B2");
+    // A control the pointer pressed takes the focus along.
+    h.pointer.click(*h.canvas.findPath("A1"));
+    key(h, Key::Tab);
+    EXPECT_EQ(focusedName(h), "A2");
 }
 
 TEST(FocusNavigator, EnterAndSpaceClickTheFocusedButtonOnce) {
@@ -210,25 +218,7 @@ TEST(FocusNavigator, APopupKeepsTheFocusAndEscapeClosesItBeforeTheScreenSeesTheK
 
 TEST(FocusNavigator, ADropdownIsChosenAndASliderSteppedByKeys) {
     test::UiHarness h;
-    Node& d = h.box(h.canvas, "Choice", {0, 200}, {300, 60});
-    Node& caption = d.addChild("Label");
-    caption.setAnchors({0, 0}, {1, 1});
-    caption.add<Text>();
-    Node& tmpl = h.box(d, "Template", {0, -150}, {300, 240});
-    Node& content = tmpl.addChild("Content");
-    content.setAnchors({0, 0}, {1, 1});
-    auto& column = content.add<VerticalLayoutGroup>();
-    column.childControlWidth = column.childControlHeight = true;
-    column.childForceExpandHeight = false;
-    Node& item = h.box(content, "Item", {0, 0}, {300, 60});
-    item.add<LayoutElement>().preferredHeight = 60;
-    item.add<Toggle>();
-    item.addChild("ItemLabel").add<Text>();
-    tmpl.setActive(false);
-    auto& dd = d.add<Dropdown>();
-    dd.listTemplate = &tmpl;
-    dd.captionText = caption.get<Text>();
-    dd.addOptions({"tick", "cross", "maybe"});
+    Dropdown& dd = test::makeDropdown(h, {0, 200}, {"tick", "cross", "maybe"});
 
     Node& track = h.box(h.canvas, "Volume", {0, -300}, {400, 30});
     auto& slider = track.add<Slider>();
@@ -269,12 +259,12 @@ TEST(FocusNavigator, ADropdownIsChosenAndASliderSteppedByKeys) {
 TEST(FocusNavigator, AKeyboardDragArrivesAsARealDragAtTheTarget) {
     test::UiHarness h;
     std::vector<std::string> journal;
-    Node& item = h.box(h.canvas, "Item", {-400, 0}, {120, 80});
-    item.add<DragOnly>().journal = &journal;
     Node& near = h.box(h.canvas, "Near", {0, 0}, {200, 200});
     near.add<DropSlot>().journal = &journal;
     Node& far = h.box(h.canvas, "Far", {400, 0}, {200, 200});
     far.add<DropSlot>().journal = &journal;
+    Node& item = h.box(h.canvas, "Item", {-400, 0}, {120, 80}); // drawn over the slots
+    item.add<DragOnly>().journal = &journal;
     h.runtime.frame();
 
     key(h, Key::Tab);

@@ -6,12 +6,17 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "runtime/input/EventSystem.h"
 #include "runtime/input/PointerDriver.h"
 #include "runtime/render/Renderer.h"
 #include "runtime/ui/Canvas.h"
+#include "runtime/ui/Dropdown.h"
 #include "runtime/ui/Image.h"
+#include "runtime/ui/Layout.h"
+#include "runtime/ui/Text.h"
+#include "runtime/ui/Toggle.h"
 #include "runtime/ui/UiComponents.h"
 #include "runtime/ui/UiSystem.h"
 #include "tests/support/SceneHarness.h"
@@ -69,6 +74,33 @@ public:
         return n;
     }
 };
+
+/// A 300x60 drop-down named "Choice" at `center` with a caption text ("Label") and a list template of
+/// toggle items ("Content/Item" with an "ItemLabel" text) below it, holding `options`.
+inline rt::Dropdown& makeDropdown(UiHarness& h, rt::Vec2 center, const std::vector<std::string>& options) {
+    rt::Node& d = h.box(h.canvas, "Choice", center, {300, 60});
+    rt::Node& caption = d.addChild("Label");
+    caption.setAnchors({0, 0}, {1, 1});
+    caption.add<rt::Text>().text = "...";
+    rt::Node& tmpl = h.box(d, "Template", {0, -150}, {300, 240});
+    rt::Node& content = tmpl.addChild("Content");
+    content.setAnchors({0, 0}, {1, 1});
+    auto& column = content.add<rt::VerticalLayoutGroup>();
+    column.childControlWidth = column.childControlHeight = true;
+    column.childForceExpandHeight = false;
+    rt::Node& item = h.box(content, "Item", {0, 0}, {300, 60});
+    item.add<rt::LayoutElement>().preferredHeight = 60;
+    item.add<rt::Toggle>();
+    rt::Node& itemLabel = item.addChild("ItemLabel");
+    itemLabel.add<rt::Text>();
+    tmpl.setActive(false);
+    auto& dd = d.add<rt::Dropdown>();
+    dd.listTemplate = &tmpl;
+    dd.captionText = caption.get<rt::Text>();
+    dd.itemText = itemLabel.get<rt::Text>();
+    dd.addOptions(options);
+    return dd;
+}
 
 /// A child's rectangle inside its parent, measured from the parent's upper left corner, y down (the way
 /// layout groups measure).

@@ -269,27 +269,9 @@ TEST(ScrollView, NormalizedPositionAndScrollbarDriveEachOther) {
 
 TEST(Dropdown, OpensAListOfItsOptionsAndAChoiceSetsValueAndCaption) {
     test::UiHarness h;
-    Node& d = h.box(h.canvas, "Choice", {0, 200}, {300, 60});
-    Node& caption = d.addChild("Label");
-    caption.setAnchors({0, 0}, {1, 1});
-    caption.add<Text>().text = "...";
-    Node& tmpl = h.box(d, "Template", {0, -150}, {300, 240});
-    Node& content = tmpl.addChild("Content");
-    content.setAnchors({0, 0}, {1, 1});
-    auto& column = content.add<VerticalLayoutGroup>();
-    column.childControlWidth = column.childControlHeight = true;
-    column.childForceExpandHeight = false;
-    Node& item = h.box(content, "Item", {0, 0}, {300, 60});
-    item.add<LayoutElement>().preferredHeight = 60;
-    item.add<Toggle>();
-    Node& itemLabel = item.addChild("ItemLabel");
-    itemLabel.add<Text>();
-    tmpl.setActive(false);
-    auto& dd = d.add<Dropdown>();
-    dd.listTemplate = &tmpl;
-    dd.captionText = caption.get<Text>();
-    dd.itemText = itemLabel.get<Text>();
-    dd.addOptions({"tick", "cross", "maybe"});
+    Dropdown& dd = test::makeDropdown(h, {0, 200}, {"tick", "cross", "maybe"});
+    Node& d = dd.node();
+    Node& caption = *d.findPath("Label");
     std::vector<int> heard;
     dd.onValueChanged.add([&](int v) { heard.push_back(v); });
     h.runtime.frame();
