@@ -45,8 +45,9 @@ void NavAgent::SetDestination(Vec2 to) {
     const std::string who = "NavAgent on \"" + node().name() + "\": ";
     const NavMesh* mesh = navMesh.get();
     if (!mesh) {
-        logWarning(who, "no navigation mesh", navMesh.path.empty() ? "" : " (\"" + navMesh.path + "\" not loaded)",
-                   "; destination ", show(to), " ignored");
+        logWarning(who, "no navigation mesh",
+                   navMesh.path.empty() ? "" : " (\"" + navMesh.path + "\" not loaded)", "; destination ",
+                   show(to), " ignored");
         return;
     }
     Vec3 at = node().position();
@@ -68,8 +69,8 @@ void NavAgent::SetDestination(Vec2 to) {
     }
     const Vec2 end = path->back();
     if (distanceBetween(end, to) > std::max(stoppingDistance, 0.5f))
-        logInfo(who, "destination ", show(to), " is off the navigation mesh or out of reach; going to ", show(end),
-                " instead");
+        logInfo(who, "destination ", show(to), " is off the navigation mesh or out of reach; going to ",
+                show(end), " instead");
     m_path.assign(path->begin() + 1, path->end()); // the first corner is where the agent stands
     if (m_path.empty()) m_path.push_back(end);
     m_moving = true;
@@ -103,7 +104,8 @@ void NavAgent::advance(float seconds) {
         m_path.erase(m_path.begin());
     }
     node().setPosition({p.x, p.y, at.z});
-    if (m_path.size() == 1 && distanceBetween(p, m_path.front()) <= std::max(stoppingDistance, 1e-3f)) arrive();
+    if (m_path.size() == 1 && distanceBetween(p, m_path.front()) <= std::max(stoppingDistance, 1e-3f))
+        arrive();
 }
 
 void NavAgent::arrive() {

@@ -78,7 +78,8 @@ std::string checkTile(std::span<const std::uint8_t> tile) {
     if (h.magic != DT_NAVMESH_MAGIC) return "the mesh data is not a navigation mesh";
     if (h.version != DT_NAVMESH_VERSION) return "the mesh data has an unknown version";
     const long long want = tileSize(h);
-    if (want < 0 || std::cmp_not_equal(want, tile.size())) return "the mesh data's size does not match its header";
+    if (want < 0 || std::cmp_not_equal(want, tile.size()))
+        return "the mesh data's size does not match its header";
     if (h.offMeshConCount != 0 || h.offMeshBase != h.polyCount) return "the mesh data has off-mesh links";
     if (h.polyCount == 0) return "the mesh has no polygons";
     if (h.detailMeshCount != h.polyCount) return "the mesh's detail does not match its polygons";
@@ -107,7 +108,8 @@ std::string checkTile(std::span<const std::uint8_t> tile) {
     int links = 0;
     for (int p = 0; p < h.polyCount; ++p) {
         const auto poly = readAt<dtPoly>(tile, polysAt + size_t(p) * sizeof(dtPoly));
-        if (poly.vertCount < 3 || poly.vertCount > DT_VERTS_PER_POLYGON) return "a mesh polygon has a bad corner count";
+        if (poly.vertCount < 3 || poly.vertCount > DT_VERTS_PER_POLYGON)
+            return "a mesh polygon has a bad corner count";
         if (poly.getType() != DT_POLYTYPE_GROUND) return "a mesh polygon has an unknown type";
         for (int k = 0; k < poly.vertCount; ++k) {
             if (poly.verts[k] >= h.vertCount) return "a mesh polygon names a missing vertex";
@@ -205,7 +207,8 @@ Result<std::shared_ptr<NavMesh>> NavMesh::fromBytes(std::span<const std::uint8_t
         return fail("navigation mesh is truncated or padded: " + std::to_string(bytes.size() - kEnvelope) +
                     " bytes of mesh data where the header says " + std::to_string(size));
     auto tile = bytes.subspan(kEnvelope);
-    if (checksum(tile) != readAt<std::uint64_t>(bytes, 12)) return fail("navigation mesh is corrupt (checksum)");
+    if (checksum(tile) != readAt<std::uint64_t>(bytes, 12))
+        return fail("navigation mesh is corrupt (checksum)");
     if (std::string why = checkTile(tile); !why.empty()) return fail("navigation mesh refused: " + why);
 
     auto impl = std::make_unique<Impl>();
@@ -285,8 +288,8 @@ Result<std::vector<Vec2>> NavMesh::findPath(Vec2 from, Vec2 to) const {
     if (!c) return fail(c.error());
     float straight[kMaxPolys * 3];
     int count = 0;
-    if (dtStatusFailed(m_impl->query->findStraightPath(c->start, c->end, c->polys, c->count, straight, nullptr,
-                                                        nullptr, &count, kMaxPolys)) ||
+    if (dtStatusFailed(m_impl->query->findStraightPath(c->start, c->end, c->polys, c->count, straight,
+                                                       nullptr, nullptr, &count, kMaxPolys)) ||
         count == 0)
         return fail("no straight path on the navigation mesh");
     std::vector<Vec2> out;
