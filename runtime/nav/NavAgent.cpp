@@ -8,6 +8,7 @@
 #include "runtime/scene/Fields.h"
 #include "runtime/scene/Node.h"
 #include "runtime/scene/Runtime.h"
+#include "runtime/scene/Scene.h"
 
 namespace rt {
 
@@ -27,14 +28,16 @@ void NavAgent::methods(MethodList<NavAgent>& m) {
     m("Stop", &NavAgent::Stop);
 }
 
-void NavAgent::setDestinationByName(Ref<Object> target) {
-    Object* o = target.get();
-    if (auto* n = dynamic_cast<Node*>(o))
-        SetDestination(n->position().xy());
-    else if (auto* c = dynamic_cast<Component*>(o))
-        SetDestination(c->node().position().xy());
-    else
-        SetDestination(m_destination);
+void NavAgent::setDestinationByName(std::string target) {
+    if (target.empty()) return SetDestination(m_destination);
+    float x = 0, y = 0;
+    char rest = 0;
+    if (std::sscanf(target.c_str(), " %f , %f %c", &x, &y, &rest) == 2 && std::isfinite(x) &&
+        std::isfinite(y))
+        return SetDestination({x, y});
+    const Scene* scene = node().scene();
+    if (const Node* n = scene ? scene->findPath(target) : nullptr) return SetDestination(n->position().xy());
+    logWarning("NavAgent on \"", node().name(), "\": no node \"", target, "\" in the scene to head for");
 }
 
 void NavAgent::SetDestination(Vec2 to) {
