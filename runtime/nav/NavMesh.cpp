@@ -175,8 +175,18 @@ struct NavMesh::Impl {
         half[1] = std::max(bmax[1] - bmin[1], 1.0f) + std::fabs(p[1]);
     }
     bool nearest(Vec2 at, dtPolyRef& ref, float* point) const {
-        float p[3], half[3];
+        float p[3];
         toRecast(at, p);
+        // A small box first: a polygon found nearer than the box's half width is the nearest of all, since
+        // any nearer one would overlap the box too. Otherwise a box that reaches the whole mesh.
+        constexpr float kNear = 32;
+        const float small[3] = {kNear, std::max(bmax[1] - bmin[1], 1.0f) + std::fabs(p[1]), kNear};
+        ref = 0;
+        if (dtStatusSucceed(query->findNearestPoly(p, small, &filter, &ref, point)) && ref) {
+            const float dx = point[0] - p[0], dz = point[2] - p[2];
+            if (dx * dx + dz * dz <= kNear * kNear) return true;
+        }
+        float half[3];
         reach(p, half);
         ref = 0;
         if (dtStatusFailed(query->findNearestPoly(p, half, &filter, &ref, point)) || !ref) return false;
