@@ -5,6 +5,7 @@
 #include "games/quiz/Fishing.h"
 #include "games/quiz/QuizGame.h"
 #include "games/quiz/Soccer.h"
+#include "games/quiz/SpaceCow.h"
 #include "runtime/base/Random.h"
 #include "runtime/scene/Fields.h"
 #include "runtime/scene/Runtime.h"
@@ -87,6 +88,18 @@ struct FishingSetGamePlayState : SetGamePlayState {
         m("SetGameState", &FishingSetGamePlayState::SetGameState);
     }
 };
+struct SpaceCowAnswerOnClickScript : QuizAnswerClick {};
+struct SpaceCowScrollbarScript : QuizScrollbar {};
+struct SpaceCowQuestionContainer : QuestionContainer {
+    static void methods(rt::MethodList<SpaceCowQuestionContainer>& m) {
+        m("OnDropDownValueChange", &SpaceCowQuestionContainer::OnDropDownValueChange);
+    }
+};
+struct CowSetGamePlayState : SetGamePlayState {
+    static void methods(rt::MethodList<CowSetGamePlayState>& m) {
+        m("SetGameState", &CowSetGamePlayState::SetGameState);
+    }
+};
 } // namespace
 
 void registerQuizComponents() {
@@ -119,6 +132,18 @@ void registerQuizComponents() {
     rt::registerComponent<FishSkinButton>("FishSkinButton");
     rt::registerComponent<SoccerScrollbarScript>("SoccerScrollbarScript");
     rt::registerComponent<FishScrollbarScript>("FishScrollbarScript");
+    rt::registerComponent<SpaceCowGameSceneScript>("SpaceCowGameSceneScript");
+    rt::registerComponent<SpaceCowAnswerOnClickScript>("SpaceCowAnswerOnClickScript");
+    rt::registerComponent<SpaceCowQuestionContainer>("SpaceCowQuestionContainer");
+    rt::registerComponent<SpaceCowScrollbarScript>("SpaceCowScrollbarScript");
+    rt::registerComponent<CowSetGamePlayState>("CowSetGamePlayState");
+    rt::registerComponent<CowGameManager>("CowGameManager");
+    rt::registerComponent<ModeSelected>("ModeSelected");
+    rt::registerComponent<SpaceCowEnableContinue>("SpaceCowEnableContinue");
+    rt::registerComponent<ShipPositionManager>("ShipPositionManager");
+    rt::registerComponent<PlayerChoiceManager>("PlayerChoiceManager");
+    rt::registerComponent<EnableDisableCheck>("EnableDisableCheck");
+    rt::registerComponent<StartMainGame>("StartMainGame");
     rt::registerComponent<IntroToStart>("IntroToStart");
     rt::registerComponent<GameplayToScoreboard>("GameplayToScoreboard");
     rt::registerComponent<Threshold>("Threshold");

@@ -9,6 +9,7 @@
 #include "games/quiz/Fishing.h"
 #include "games/quiz/QuizGame.h"
 #include "games/quiz/Soccer.h"
+#include "games/quiz/SpaceCow.h"
 #include "lessons/setup/SceneData.h"
 #include "runtime/anim/Animator.h"
 #include "runtime/base/Log.h"
@@ -45,16 +46,24 @@ std::string kickController() {
            R"(],"transitions":[],"clips":[)" + clips + "]}";
 }
 
-/// A controller of `states`, each 0.5 s long and calling `method` at its end (none for "").
-std::string controllerOf(const std::vector<std::pair<std::string, std::string>>& states) {
+/// A controller of `states`, each 0.5 s long and calling `method` at its end (none for ""; several
+/// separated by ","), with `more` (parameters and transitions) as JSON members.
+std::string controllerOf(const std::vector<std::pair<std::string, std::string>>& states,
+                         const std::string& more = R"("parameters":[],"transitions":[])") {
     std::string st, clips;
     for (auto& [name, method] : states) {
         if (!st.empty()) st += ",", clips += ",";
         st += R"({"name":")" + name + R"(","clip":")" + name + R"("})";
-        clips += R"({"name":")" + name + R"(","length":0.5,"tracks":[],"events":[)" +
-                 (method.empty() ? "" : R"({"time":0.5,"method":")" + method + R"("})") + "]}";
+        std::string events;
+        for (size_t at = 0; at < method.size();) {
+            size_t end = std::min(method.find(',', at), method.size());
+            if (!events.empty()) events += ",";
+            events += R"({"time":0.5,"method":")" + method.substr(at, end - at) + R"("})";
+            at = end + 1;
+        }
+        clips += R"({"name":")" + name + R"(","length":0.5,"tracks":[],"events":[)" + events + "]}";
     }
-    return R"({"parameters":[],"states":[)" + st + R"(],"transitions":[],"clips":[)" + clips + "]}";
+    return "{" + more + R"(,"states":[)" + st + R"(],"clips":[)" + clips + "]}";
 }
 
 rt::Animator& animated(rt::Node& n, const std::string& controller) {
@@ -70,7 +79,7 @@ struct Source {
 /// One soccer game scene; `record` is the entry's ActivityData (shared across visits, as the lesson's).
 class QuizWorld {
 public:
-    enum class Game { Soccer, Fishing };
+    enum class Game { Soccer, Fishing, SpaceCow };
     QuizWorld(const Source& src, std::shared_ptr<ActivityData> record, bool enableSave = true,
               bool withData = true, Game kind = Game::Soccer) {
         rt::setLogToStderr(false);
@@ -89,8 +98,10 @@ public:
         }
         if (kind == Game::Soccer)
             game = &board.add<SoccerGameSceneScript>();
-        else
+        else if (kind == Game::Fishing)
             game = fish = &board.add<FishGameSceneScript>();
+        else
+            game = cow = &board.add<SpaceCowGameSceneScript>();
         rt::Node& start = board.addChild("StartScene");
         start.setActive(false);
         game->startScene = &start;
@@ -159,6 +170,8 @@ public:
             animator = &kick.add<rt::Animator>();
             animator->setController(rt::AnimatorController::parse(kickController(), "kick").value());
             kicks = &kick.add<SoccerAnimManagerScript>();
+        } else if (kind == Game::SpaceCow) {
+            buildSpaceCow(board, start, scene_);
         } else {
             // The background's trips, the boat's hook and the fish figure, each ending in its event.
             std::vector<std::pair<std::string, std::string>> trips{{"Question_1_Idle", ""}};
@@ -240,7 +253,7 @@ public:
     void next() {
         game->continueButton->click();
         settle();
-        if (fish) settle(); // the boat's trip brings the next question
+        if (fish || cow) settle(); // the boat's or the ship's trip brings the next question
     }
     std::string overlay(size_t k) { return game->AnswersTextList.at(k)->text; }
     QuestionContainer& row(int q) {
@@ -262,6 +275,84 @@ public:
     rt::Animator* bgAnimator = nullptr;
     rt::Image* fisherImage = nullptr;
     PlayerMode* playerMode = nullptr;
+
+    SpaceCowGameSceneScript* cow = nullptr;
+    CowGameManager* cows = nullptr;
+    PlayerChoiceManager* pilots = nullptr;
+    ModeSelected* pilotInShip = nullptr;
+    rt::Animator* shipAnim = nullptr;
+    rt::Animator* choiceShipAnim = nullptr;
+    rt::Button* startButton = nullptr;
+
+    /// The ship, its route of ten cows, the pilot choice and the doors, each animation ending in its event.
+    void buildSpaceCow(rt::Node& board, rt::Node& start, rt::Node& game) {
+        std::vector<std::pair<std::string, std::string>> trips{{"Waiting", ""}};
+        const std::vector<std::string> steps = CowGameManager().MySteps;
+        for (size_t k = 0; k < steps.size(); ++k)
+            trips.push_back({steps[k], k + 1 < steps.size() ? "GotoIdlePosSpaceShip"
+                                                            : "GotoIdlePosSpaceShip,ResetBGToFirstFrame"});
+        rt::Node& bg = game.addChild("Route");
+        bgAnimator = &animated(bg, controllerOf(trips));
+        bg.add<ShipPositionManager>();
+        rt::Node& ship = game.addChild("Ship");
+        shipAnim = &animated(ship, controllerOf({{"ContainerIDle", ""},
+                                                 {"ShipAdaptCow", "EnableContinueButton"},
+                                                 {"ShipTravelling_", ""},
+                                                 {"ShipTravelling_GoToCow", "CallFadeInPanels"}},
+                                                R"("parameters":[{"name":"GoTravelEnd"}],)"
+                                                R"("transitions":[{"from":"ShipTravelling_",)"
+                                                R"("to":"ShipTravelling_GoToCow",)"
+                                                R"("conditions":[{"param":"GoTravelEnd"}]}])"));
+        cows = &ship.add<CowGameManager>();
+        cows->SpaceShip = &ship;
+        cows->MyTravelBG = &bg;
+        for (int k = 0; k < 10; ++k) {
+            rt::Node& c = bg.addChild("Cow" + std::to_string(k + 1));
+            animated(c, controllerOf({{"CowIdle", ""}, {"CowGoToShiP", ""}, {"CowGoGrazy", ""}}));
+            cows->Cow_Players.emplace_back(&c);
+        }
+        pilotInShip = &ship.add<ModeSelected>();
+        for (const char* name : {"boy", "girl"})
+            pilotInShip->MyShipPlayers.push_back({name, std::make_shared<rt::Sprite>()});
+        pilotInShip->CurrentSprite = &ship.addChild("Pilot").add<rt::Image>();
+        ship.add<SpaceCowEnableContinue>();
+
+        rt::Node& choice = start.addChild("Choice");
+        pilots = &choice.add<PlayerChoiceManager>();
+        for (const char* name : {"Boy", "Girl"}) {
+            rt::Node& b = choice.addChild(name);
+            b.add<rt::Button>();
+            pilots->BoyGirlBtns.emplace_back(&b);
+        }
+        rt::Node& startNode = choice.addChild("Start");
+        startButton = &startNode.add<rt::Button>();
+        pilots->StartBtn = &startNode;
+        rt::Node& choiceShip = choice.addChild("ChoiceShip");
+        choiceShipAnim = &animated(choiceShip, controllerOf({{"spacecraft_idl_boy", ""},
+                                                             {"spacecraft_idl_girl", ""},
+                                                             {"spacecraft_choice_boy", "CloseBoy"},
+                                                             {"spacecraft_choice_girl", "CloseGirl"}}));
+        pilots->PlayerAnimator = choiceShipAnim;
+        choiceShip.add<EnableDisableCheck>().startBtn = startButton;
+
+        rt::Node& launch = board.addChild("Launch");
+        launch.setActive(false);
+        rt::Node& doors = board.addChild("Doors");
+        auto& opener = doors.add<StartMainGame>();
+        opener.DoorManager = &animated(
+            doors,
+            controllerOf({{"door_open", ""},
+                          {"door_close", "Canvas_PlayerChoiceDisable,StartMainGameFunction,SetGameState"}}));
+        opener.Canvas_PlayerChoice = &start;
+        opener.Canvas_GamePlay = &game;
+        opener.PlayerContent = &launch;
+        opener.startButton = startButton;
+        // By its scene name: the doors' clip calls its SetGameState.
+        doors.attachComponent(rt::TypeRegistry::instance().find("CowSetGamePlayState")->create());
+    }
+    std::string cowState(int k) { return cows->Cow_Players[size_t(k)]->get<rt::Animator>()->currentState(); }
+    bool shown(int pilotButton) { return pilots->BoyGirlBtns[size_t(pilotButton)]->activeSelf(); }
+    const rt::Sprite* pilotPicture() { return pilotInShip->CurrentSprite->sprite.value.get(); }
 
     int fishShown() const {
         int n = 0;
@@ -689,6 +780,185 @@ TEST_F(QuizTest, TheChosenFisherSailsAndIsChosenAgainOnTheNextVisit) {
     EXPECT_EQ(stored().playerSelected, 1);
     QuizWorld w(kFour, record, true, true, QuizWorld::Game::Fishing);
     EXPECT_EQ(w.fisherImage->sprite.value, w.fish->ModeImagesPlayer[1].value);
+}
+
+// ---- space cow ----
+
+Source questions(int n) {
+    Source s;
+    for (int i = 0; i < n; ++i) {
+        s.questions.push_back("Cow " + std::to_string(i + 1) + " can _.");
+        s.answers.push_back("moo" + std::to_string(i + 1) + "#bark#quack");
+    }
+    return s;
+}
+
+TEST_F(QuizTest, ChoosingTheGirlPilotOffersOnlyTheBoyAndStartAndShePilotsTheShip) {
+    QuizWorld w(questions(2), entry(2), true, true, QuizWorld::Game::SpaceCow);
+    EXPECT_TRUE(w.game->startScene->activeSelf());
+    EXPECT_FALSE(w.shown(0)) << "the boy is the first pilot";
+    EXPECT_TRUE(w.shown(1));
+    w.pilots->BoyGirlBtns[1]->get<rt::Button>()->click();
+    w.frames(1);
+    EXPECT_EQ(w.choiceShipAnim->currentState(), "spacecraft_choice_girl");
+    EXPECT_FALSE(w.shown(0)) << "nothing to press while the pilots swap";
+    EXPECT_FALSE(w.shown(1));
+    EXPECT_FALSE(w.pilots->StartBtn->activeSelf());
+    w.settle();
+    EXPECT_TRUE(w.shown(0));
+    EXPECT_FALSE(w.shown(1));
+    EXPECT_TRUE(w.pilots->StartBtn->activeSelf());
+    // The panels wait outside: the answers above, sliding along y.
+    const float answersHome = w.game->startYPositionOfAnswers;
+    EXPECT_FLOAT_EQ(w.game->AnswersPanel->localPosition().y, answersHome + 680);
+    w.startButton->click();
+    w.startButton->click(); // a second tap while the doors move starts nothing more
+    w.settle();
+    EXPECT_TRUE(w.game->save().gamePlayState);
+    EXPECT_FALSE(w.game->startScene->activeSelf());
+    EXPECT_TRUE(w.game->gameScene->activeSelf());
+    EXPECT_EQ(w.game->activityData->attempts, 1);
+    EXPECT_EQ(w.pilotPicture(), w.pilotInShip->MyShipPlayers[1].value.get());
+    w.settle();
+    EXPECT_EQ(w.game->Number->text, "1.") << "the ship's arrival brings the first question";
+    EXPECT_FLOAT_EQ(w.game->AnswersPanel->localPosition().y, answersHome);
+}
+
+TEST_F(QuizTest, AWrongAnswerSendsTheCowWildOnlyAfterTheShipHasAdaptedARightOneBeamsItIn) {
+    QuizWorld w(questions(2), entry(2), true, true, QuizWorld::Game::SpaceCow);
+    w.enter();
+    w.settle();
+    w.pick("bark");
+    w.game->shotButton->click();
+    w.frames(1);
+    EXPECT_EQ(w.shipAnim->currentState(), "ShipAdaptCow");
+    w.frames(14); // 0.25 s
+    EXPECT_EQ(w.cowState(0), "CowIdle");
+    w.frames(6); // 0.35 s
+    EXPECT_EQ(w.cowState(0), "CowGoGrazy");
+    w.settle();
+    EXPECT_FALSE(w.game->shotRunning()) << "the ship's adapt clip judges at its end";
+    EXPECT_EQ(w.score(), 0);
+    w.next();
+    EXPECT_EQ(w.game->Indexing, 1);
+    EXPECT_EQ(w.cowState(0), "CowIdle") << "the last stop's cow is back at rest";
+    w.pick("moo2");
+    w.game->shotButton->click();
+    w.frames(1);
+    EXPECT_EQ(w.cowState(1), "CowGoToShiP");
+    w.settle();
+    EXPECT_EQ(w.score(), 1);
+}
+
+TEST_F(QuizTest, EveryContinueFliesOneStopAndTwelveQuestionsWrapAfterTheTenthCow) {
+    QuizWorld w(questions(12), entry(12), true, true, QuizWorld::Game::SpaceCow);
+    rt::LogCapture log;
+    w.enter();
+    w.settle();
+    for (int q = 0; q < 12; ++q) {
+        ASSERT_EQ(w.game->Indexing, q);
+        EXPECT_EQ(w.cows->MyCounterStep, q % 10);
+        w.pick("moo" + std::to_string(q + 1));
+        w.game->shotButton->click();
+        w.frames(1);
+        EXPECT_EQ(w.cowState(q % 10), "CowGoToShiP") << "question " << q + 1 << " beams the cow of its stop";
+        w.settle();
+        w.game->continueButton->click();
+        w.frames(1);
+        if (q < 11) {
+            EXPECT_EQ(w.bgAnimator->currentState(), w.cows->MySteps[size_t(q % 10)]);
+            EXPECT_EQ(w.shipAnim->currentState(), "ShipTravelling_");
+        }
+        EXPECT_GE(w.cows->MyCounterStep, 0);
+        EXPECT_LE(w.cows->MyCounterStep, 9);
+        w.settle();
+        w.settle();
+        if (q == 9) {
+            EXPECT_EQ(w.bgAnimator->currentState(), "Waiting")
+                << "the tenth trip ends back at the first stop";
+            EXPECT_EQ(w.cows->MyCounterStep, 0);
+            EXPECT_EQ(w.cowState(9), "CowIdle");
+        }
+    }
+    EXPECT_FALSE(log.contains("no cow number"));
+    ASSERT_TRUE(w.game->FinalPanel->activeSelf());
+    EXPECT_EQ(w.score(), 12);
+    EXPECT_EQ(w.cows->MyCounterStep, 0) << "a perfect game sends the ship back to the start";
+    EXPECT_EQ(w.shipAnim->currentState(), "ContainerIDle");
+    // The background's reset event, whatever stop it comes at.
+    w.cows->setStep(6);
+    w.bgAnimator->node().get<ShipPositionManager>()->ResetBGToFirstFrame();
+    EXPECT_EQ(w.cows->MyCounterStep, 0);
+}
+
+TEST_F(QuizTest, TheRouteStopAndThePilotAreKeptAfterLeavingAndComingBack) {
+    auto record = entry(5);
+    {
+        QuizWorld w(questions(5), record, true, true, QuizWorld::Game::SpaceCow);
+        w.pilots->PlayerChoiceFunction(1);
+        w.settle();
+        w.enter();
+        w.settle();
+        for (int q = 0; q < 3; ++q) {
+            w.shoot(q == 1 ? "bark" : "moo" + std::to_string(q + 1));
+            w.next();
+        }
+        EXPECT_EQ(w.cows->MyCounterStep, 3);
+    }
+    SoccerSave plain = stored();
+    EXPECT_EQ(plain.playerSelected, 1);
+    CowSave saved;
+    Storage::Instance().LoadData("L1Act1", saved);
+    EXPECT_EQ(saved.MyCounterStep, 3);
+    QuizWorld w(questions(5), record, true, true, QuizWorld::Game::SpaceCow);
+    EXPECT_EQ(w.cows->MyCounterStep, 3);
+    EXPECT_EQ(w.pilotPicture(), w.pilotInShip->MyShipPlayers[1].value.get());
+    EXPECT_EQ(w.bgAnimator->currentState(), w.cows->MySteps[2]) << "the ship flies back into its stop";
+    w.settle();
+    EXPECT_EQ(w.game->Indexing, 3);
+    EXPECT_EQ(w.score(), 2);
+    w.shoot("moo4");
+    EXPECT_EQ(w.cowState(3), "CowGoToShiP") << "the fourth question's cow";
+    // The pilot screen, shown again, offers the boy: the girl is chosen already.
+    w.game->startScene->setActive(true);
+    w.frames(1);
+    EXPECT_TRUE(w.shown(0));
+    EXPECT_FALSE(w.shown(1));
+    EXPECT_EQ(w.choiceShipAnim->currentState(), "spacecraft_idl_girl");
+}
+
+TEST_F(QuizTest, TryAgainFliesOnToAskTheWrongOneAndAPerfectRestartFliesFromTheFirstStop) {
+    QuizWorld w(questions(2), entry(2), true, true, QuizWorld::Game::SpaceCow);
+    w.enter();
+    w.settle();
+    w.shoot("moo1");
+    w.next();
+    w.shoot("bark");
+    w.game->continueButton->click();
+    w.settle();
+    ASSERT_TRUE(w.game->FinalPanel->activeSelf());
+    EXPECT_EQ(w.cows->MyCounterStep, 1) << "no trip to the final panel";
+    w.game->RestartClick();
+    w.frames(1);
+    EXPECT_EQ(w.bgAnimator->currentState(), w.cows->MySteps[1]);
+    w.settle();
+    EXPECT_EQ(w.game->Indexing, 1);
+    EXPECT_EQ(w.cows->MyCounterStep, 2);
+    w.shoot("moo2");
+    w.game->continueButton->click();
+    w.settle();
+    ASSERT_TRUE(w.game->FinalPanel->activeSelf());
+    EXPECT_EQ(w.cows->MyCounterStep, 0);
+    EXPECT_EQ(w.bgAnimator->currentState(), "Waiting") << "the route starts again at its first stop";
+    w.game->RestartClick();
+    w.frames(1);
+    EXPECT_TRUE(w.game->startScene->activeSelf()) << "the pilot choice comes back";
+    w.startButton->click();
+    w.settle();
+    w.settle();
+    EXPECT_EQ(w.game->Number->text, "1.");
+    w.shoot("moo1");
+    EXPECT_EQ(w.cowState(0), "CowGoToShiP");
 }
 
 } // namespace

@@ -16,6 +16,7 @@ ActivityKind dragdropActivity();
 ActivityKind categoryActivity();
 ActivityKind soccerActivity();
 ActivityKind fishingActivity();
+ActivityKind spaceCowActivity();
 ActivityKind crosswordActivity();
 ActivityKind tickcrossActivity();
 
@@ -23,8 +24,8 @@ const std::vector<ActivityKind>& activityKinds() {
     static const std::vector<ActivityKind> kinds = {
         matchActivity(),      mchoiceActivity(),         mchoiceTextActivity(), wordsearchActivity(),
         unscrambleActivity(), unscrambleClickActivity(), wheelActivity(),       dragdropActivity(),
-        categoryActivity(),   soccerActivity(),          fishingActivity(),     crosswordActivity(),
-        tickcrossActivity(),
+        categoryActivity(),   soccerActivity(),          fishingActivity(),     spaceCowActivity(),
+        crosswordActivity(),  tickcrossActivity(),
     };
     return kinds;
 }

@@ -2,6 +2,7 @@
 //
 //   activity: soccer | Score a goal | Βάλε γκολ
 //   activity: fishing | Catch a fish | Πιάσε ένα ψάρι
+//   activity: spacecow | Collect the cows | Μάζεψε τις αγελάδες   (its builder: SpaceCow.cpp)
 //   item: The cat is _ the box. | in#on#under
 //                     a sentence with blanks ("_"; a full stop or comma after one stays) and its
 //                     alternatives separated by "#", the right one first; an alternative fills several
@@ -19,124 +20,18 @@
 #include "tools/bookpack/Activities.h"
 #include "tools/bookpack/BookSource.h"
 #include "tools/bookpack/UiKit.h"
+#include "tools/bookpack/activities/QuizKit.h"
 
 namespace bookpack {
 
-namespace {
+using namespace quizkit;
 
-constexpr size_t kButtons = 4;      // answer buttons of the scene
-constexpr size_t kMaxQuestions = 6; // rows that fit the final panel
-const Color kSky = Color::bytes(168, 216, 240);
-const Color kGrass = Color::bytes(92, 170, 80);
-const Color kGrassDark = Color::bytes(78, 150, 68);
-const Color kSea = Color::bytes(48, 122, 180);
-const Color kSeaLight = Color::bytes(88, 160, 210);
-const Color kWood = Color::bytes(150, 96, 52);
-const Color kRight = Color::bytes(38, 132, 89);
-const Color kWrong = Color::bytes(200, 65, 55);
+namespace {
 
 std::string unescapeLineFeeds(std::string s) {
     for (size_t at = 0; (at = s.find("\\n", at)) != std::string::npos;)
         s.replace(at, 2, "\n");
     return s;
-}
-
-int checkQuiz(const Lesson&, const ActivitySource& a, const ActivityReport& report) {
-    for (auto& [key, value] : a.options)
-        report(a.optionLine(key), "unknown option \"" + key + "\"");
-    if (a.items.empty() || a.items.size() > kMaxQuestions)
-        report(a.line, "a quiz game has 1 to " + std::to_string(kMaxQuestions) + " questions, not " +
-                           std::to_string(a.items.size()));
-    for (auto& item : a.items) {
-        if (item.fields.size() != 2) {
-            report(item.line, "a question is \"sentence with _ | right#wrong#wrong\"");
-            continue;
-        }
-        const std::string sentence = unescapeLineFeeds(item.fields[0]);
-        std::string problem = quiz::contentProblem(sentence, item.fields[1], kButtons);
-        if (!problem.empty()) report(item.line, problem);
-        std::set<std::string> seen;
-        for (auto& alt : quiz::splitOn(item.fields[1], quiz::kAlternativeSeparator)) {
-            if (alt.empty()) report(item.line, "an alternative is empty");
-            if (!seen.insert(alt).second) report(item.line, "the alternative \"" + alt + "\" is given twice");
-        }
-        if (quiz::splitOn(item.fields[1], quiz::kAlternativeSeparator).size() < 2)
-            report(item.line, "a question needs a right alternative and at least one wrong one");
-    }
-    return int(a.items.size());
-}
-
-// ---- animator controllers ----
-
-struct Key {
-    float t;
-    std::vector<float> v;
-    const char* ease = nullptr;
-};
-
-class Controller {
-public:
-    Json doc{{"parameters", Json::array()},
-             {"states", Json::array()},
-             {"transitions", Json::array()},
-             {"clips", Json::array()}};
-
-    Json& clip(const std::string& name, float length, bool loop = false) {
-        doc["states"].push_back(Json{{"name", name}, {"clip", name}});
-        doc["clips"].push_back(Json{{"name", name},
-                                    {"length", length},
-                                    {"loop", loop},
-                                    {"tracks", Json::array()},
-                                    {"events", Json::array()}});
-        return doc["clips"].back();
-    }
-    static void track(Json& clip, const std::string& path, const char* property,
-                      const std::vector<Key>& keys) {
-        Json ks = Json::array();
-        for (auto& k : keys) {
-            Json key{{"t", k.t}, {"v", k.v}};
-            if (k.ease) key["ease"] = k.ease;
-            ks.push_back(std::move(key));
-        }
-        clip["tracks"].push_back(Json{{"path", path}, {"property", property}, {"keys", std::move(ks)}});
-    }
-    static void event(Json& clip, float time, const std::string& method) {
-        clip["events"].push_back(Json{{"time", time}, {"method", method}});
-    }
-    void defaultState(const std::string& name) { doc["defaultState"] = name; }
-};
-
-// ---- shared furniture ----
-
-struct QuizNodes {
-    DocNode* start = nullptr;
-    DocNode* game = nullptr;
-    DocNode* stage = nullptr; // the scene area, 760 x 520, in the middle
-    DocNode* play = nullptr;  // the start part's play button
-    Json fields;              // the game component's fields
-};
-
-DocNode* findChild(DocNode& parent, const std::string& name) {
-    for (auto& c : parent.children())
-        if (c->name == name) return c.get();
-    return nullptr;
-}
-
-int64_t textNode(DocNode& n, const std::string& s, float size, Color c, Align align, bool bold = true) {
-    return Ui::text(n, s, size, c, align, bold, true);
-}
-
-DocNode& discShape(Ui& ui, DocNode& parent, const std::string& name, float x, float y, float d, Color c) {
-    DocNode& n = parent.child(name).at(x, y).sized(d, d);
-    Ui::image(n, c, ui.disc(int(d)), false);
-    return n;
-}
-
-DocNode& box(Ui& ui, DocNode& parent, const std::string& name, float x, float y, float w, float h, Color c,
-             float r = 0) {
-    DocNode& n = parent.child(name).at(x, y).sized(w, h);
-    Ui::image(n, c, r > 0 ? ui.rounded(int(w), int(h), r) : std::string(), false);
-    return n;
 }
 
 /// A dropdown whose list opens above it.
@@ -166,9 +61,81 @@ int64_t dropdown(Ui& ui, DocNode& parent, float w, float h, float x, Color face)
     return id;
 }
 
+} // namespace
+
+namespace quizkit {
+
+int checkQuiz(const Lesson&, const ActivitySource& a, const ActivityReport& report) {
+    for (auto& [key, value] : a.options)
+        report(a.optionLine(key), "unknown option \"" + key + "\"");
+    if (a.items.empty() || a.items.size() > kMaxQuestions)
+        report(a.line, "a quiz game has 1 to " + std::to_string(kMaxQuestions) + " questions, not " +
+                           std::to_string(a.items.size()));
+    for (auto& item : a.items) {
+        if (item.fields.size() != 2) {
+            report(item.line, "a question is \"sentence with _ | right#wrong#wrong\"");
+            continue;
+        }
+        const std::string sentence = unescapeLineFeeds(item.fields[0]);
+        std::string problem = quiz::contentProblem(sentence, item.fields[1], kButtons);
+        if (!problem.empty()) report(item.line, problem);
+        std::set<std::string> seen;
+        for (auto& alt : quiz::splitOn(item.fields[1], quiz::kAlternativeSeparator)) {
+            if (alt.empty()) report(item.line, "an alternative is empty");
+            if (!seen.insert(alt).second) report(item.line, "the alternative \"" + alt + "\" is given twice");
+        }
+        if (quiz::splitOn(item.fields[1], quiz::kAlternativeSeparator).size() < 2)
+            report(item.line, "a question needs a right alternative and at least one wrong one");
+    }
+    return int(a.items.size());
+}
+DocNode* findChild(DocNode& parent, const std::string& name) {
+    for (auto& c : parent.children())
+        if (c->name == name) return c.get();
+    return nullptr;
+}
+
+int64_t textNode(DocNode& n, const std::string& s, float size, Color c, Align align, bool bold) {
+    return Ui::text(n, s, size, c, align, bold, true);
+}
+
+DocNode& discShape(Ui& ui, DocNode& parent, const std::string& name, float x, float y, float d, Color c) {
+    DocNode& n = parent.child(name).at(x, y).sized(d, d);
+    Ui::image(n, c, ui.disc(int(d)), false);
+    return n;
+}
+
+DocNode& box(Ui& ui, DocNode& parent, const std::string& name, float x, float y, float w, float h, Color c,
+             float r) {
+    DocNode& n = parent.child(name).at(x, y).sized(w, h);
+    Ui::image(n, c, r > 0 ? ui.rounded(int(w), int(h), r) : std::string(), false);
+    return n;
+}
+
+namespace {
+
+/// The names a game gives its companion components, and its shot.
+struct Companions {
+    std::string answerClick, row;
+    std::string enter; // on the play button; "" when the game's own start flow enters it
+    std::string shot;  // the shot button's label
+    bool maskedAnswers = false;
+};
+
+Companions companionsOf(const std::string& prefix) {
+    if (prefix == "Fish")
+        return {"FishOnAnswerClickScript", "FishQuestionContainer", "FishingSetGamePlayState", "Cast ▼"};
+    if (prefix == "SpaceCow")
+        return {"SpaceCowAnswerOnClickScript", "SpaceCowQuestionContainer", "", "Beam ▼", true};
+    return {prefix + "OnAnswerClickScript", "QuestionContainer", prefix + "SetGamePlayState", "Kick ▶"};
+}
+
+} // namespace
+
 /// Everything but the game's own scene: start part, question, answers, controls and the final panel.
 QuizNodes furniture(ActivityScene& s, const std::string& prefix, const std::string& startTitle,
                     const std::string& startLine) {
+    const Companions names = companionsOf(prefix);
     Ui& ui = s.ui;
     const Lesson& l = s.lesson;
     const Color ink = shadeOf(l.colour, 0.35f);
@@ -196,14 +163,20 @@ QuizNodes furniture(ActivityScene& s, const std::string& prefix, const std::stri
     int64_t questionText = textNode(qt, "", 40, kInk, UpperLeft);
 
     // Answers at the left.
-    DocNode& ap = game.child("AnswersPanel").at(-640, -80).sized(500, 520);
+    // A panel that leaves upwards slides out of a mask over its home, past nothing else on the way.
+    DocNode& answersParent =
+        names.maskedAnswers ? game.child("AnswersArea").at(-640, -80).sized(520, 540) : game;
+    if (names.maskedAnswers) answersParent.add("RectMask");
+    DocNode& ap = answersParent.child("AnswersPanel")
+                      .at(names.maskedAnswers ? 0 : -640, names.maskedAnswers ? 0 : -80)
+                      .sized(500, 520);
     Json answerButtons = Json::array();
     for (size_t i = 0; i < kButtons; ++i) {
         DocNode& b = ap.child("Answer" + std::to_string(i + 1)).at(0, 195 - float(i) * 130).sized(480, 112);
         int64_t img = Ui::image(b, kWhite, ui.rounded(480, 112, 30));
         int64_t btn = Ui::button(b, img);
         textNode(b.child("Label").stretch(20, 20, 0, 0), "", 34, ink, MiddleCenter);
-        b.add(prefix + "OnAnswerClickScript");
+        b.add(names.answerClick);
         answerButtons.push_back(btn);
     }
 
@@ -218,7 +191,7 @@ QuizNodes furniture(ActivityScene& s, const std::string& prefix, const std::stri
         DocNode& b = cp.child(name).at(0, y);
         return ui.labelledButton(b, 280, h, face, label, 32);
     };
-    int64_t shot = control("ShotButton", 60, 120, kCheck, s.source.kind == "soccer" ? "Kick ▶" : "Cast ▼");
+    int64_t shot = control("ShotButton", 60, 120, kCheck, names.shot);
     findChild(cp, "ShotButton")->active = false; // until an answer is picked
     int64_t cont = control("ContinueButton", 60, 120, kPager, "Next ▶");
     int64_t skip = control("SkipButton", -90, 100, kKnobNeutral, "Skip ↷");
@@ -251,12 +224,11 @@ QuizNodes furniture(ActivityScene& s, const std::string& prefix, const std::stri
     no.active = false;
     Ui::text(no.child("Cross").stretch(), "✗", 36, kWhite, MiddleCenter, true, false);
     int64_t dd = dropdown(ui, row, 400, 62, -100, l.colour);
-    int64_t container = row.add(prefix == "Fish" ? "FishQuestionContainer" : "QuestionContainer",
-                                Json{{"number", rowNumber},
-                                     {"questionText", rowSentence},
-                                     {"correctSign", ok.id},
-                                     {"wrongSign", no.id},
-                                     {"dropdown", dd}});
+    int64_t container = row.add(names.row, Json{{"number", rowNumber},
+                                                {"questionText", rowSentence},
+                                                {"correctSign", ok.id},
+                                                {"wrongSign", no.id},
+                                                {"dropdown", dd}});
     (void)container;
     DocNode& bar = fp.child("Bar").anchored(0.5f, 0).at(0, 18).sized(1720, 90);
     Ui::text(bar.child("ScoreLabel").anchored(0, 0.5f).at(10, 0).sized(200, 80), "Score · Σκορ", 28, kMuted,
@@ -279,7 +251,7 @@ QuizNodes furniture(ActivityScene& s, const std::string& prefix, const std::stri
              MiddleCenter, false, false);
     DocNode& play = start.child("PlayButton").anchored(0.5f, 0).at(0, 70);
     ui.labelledButton(play, 360, 110, kCheck, "Play ▶", 44);
-    play.add(prefix == "Fish" ? "FishingSetGamePlayState" : "SoccerSetGamePlayState");
+    if (!names.enter.empty()) play.add(names.enter);
     q.play = &play;
 
     // A line for a scene that cannot start.
@@ -299,6 +271,16 @@ QuizNodes furniture(ActivityScene& s, const std::string& prefix, const std::stri
                     {"notice", noticeText}};
     return q;
 }
+
+} // namespace quizkit
+
+namespace {
+
+const Color kGrass = Color::bytes(92, 170, 80);
+const Color kGrassDark = Color::bytes(78, 150, 68);
+const Color kSea = Color::bytes(48, 122, 180);
+const Color kSeaLight = Color::bytes(88, 160, 210);
+const Color kWood = Color::bytes(150, 96, 52);
 
 // ---- soccer ----
 
