@@ -169,10 +169,11 @@ void sortReading(std::vector<T>& v, RectOf rectOf, OrderOf orderOf) {
 
 int FocusNavigator::modalStart() {
     // The last thing drawn that stops the pointer over the whole screen: nothing before it is reachable.
+    // World-space canvases (seen through cameras) take no pointer, so no focus either.
     RectF screen = m_ui.screenArea();
-    int start = -1;
+    int start = int(m_ui.m_overlayBegin) - 1;
     const auto& entries = m_ui.m_entries;
-    for (size_t i = 0; i < entries.size(); ++i) {
+    for (size_t i = m_ui.m_overlayBegin; i < entries.size(); ++i) {
         const auto& e = entries[i];
         if (!e.visible || !e.blocks || e.graphicCount == 0) continue;
         if (e.clipped && !covers(e.clip, screen)) continue;
