@@ -70,6 +70,7 @@ struct QuizVariant {
     bool startOutside = false;   // the panels start at their outside positions
     bool numberWithStop = false; // "3." rather than "3"
     bool travelBetween = false;  // the next question comes from the game's travel, not the fade-out
+    size_t maxQuestions = 0;     // questions beyond it are left out (0: no limit)
 };
 
 /// The row of the final panel.
@@ -230,6 +231,10 @@ protected:
     virtual void afterStart() {}             // the end of the start-up
     virtual void onEnterGame() {}            // SetGameState, first step
     virtual void onRestart(bool /*full*/) {} // the end of RestartClick
+    virtual void beforeFullRestart() {}      // a full restart, before Initialize
+    virtual void beforeAdjust() {}           // AdjustQuestion, first step, before Indexing moves on
+    virtual void onAdjust() {}               // AdjustQuestion, once the new question's buttons are shown
+    virtual void onFadeOut() {}              // FadeOutPanels, first step
     /// The next question comes from an animation event: shown anyway if it has not come in a while.
     void expectQuestion();
 
