@@ -30,6 +30,7 @@
 #include "runtime/anim/Animator.h"
 #include "runtime/audio/AudioSource.h"
 #include "runtime/input/EventSystem.h"
+#include "runtime/nav/NavAgent.h"
 #include "runtime/net/DefaultClient.h"
 #include "runtime/scene/Fields.h"
 #include "runtime/ui/UiComponents.h"
@@ -44,6 +45,7 @@ void registerAllComponents() {
     rt::registerInputComponents();
     rt::registerAudioComponents();
     rt::registerAnimComponents();
+    rt::registerNavComponents();
     registerSettingsComponents();
     registerConnectionComponents();
     registerSaveLoadComponents();

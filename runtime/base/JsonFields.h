@@ -36,6 +36,7 @@
 #include <nlohmann/json.hpp>
 
 #include "runtime/base/Math.h"
+#include "runtime/base/Rect.h"
 #include "runtime/base/Result.h"
 
 namespace rt {
@@ -496,6 +497,24 @@ struct JsonCodec<Color> {
     }
 };
 
+template <>
+struct JsonCodec<RectF> {
+    using Builtin = void;
+    template <class V, class R>
+    static void visit(V& v, R& rect) {
+        v("x", rect.x);
+        v("y", rect.y);
+        v("w", rect.w);
+        v("h", rect.h);
+    }
+    static void write(Json& out, const RectF& rect, JsonWriter& w) {
+        detail::writeObject(out, w, [&](auto& v) { visit(v, rect); });
+    }
+    static bool read(const Json& in, RectF& rect, JsonReader& r) {
+        return detail::readObject(in, r, [&](auto& v) { visit(v, rect); });
+    }
+};
+
 // ---- writing text directly ---------------------------------------------------------------------------
 // toJsonText appends the text of the types above without building a Json tree first (a save is then
 // mostly the database's own work). Types with a codec of their own go through their Json.
@@ -684,7 +703,7 @@ void appendText(std::string& out, const T& value, JsonWriter& w) {
         const_cast<T&>(value).fields(writer); // the writer only reads
         writer.close();
     } else {
-        TextFieldWriter writer{out, w}; // Vec2, Vec3, Color
+        TextFieldWriter writer{out, w}; // Vec2, Vec3, Color, RectF
         JsonCodec<T>::visit(writer, value);
         writer.close();
     }

@@ -4,6 +4,7 @@
 
 #include "runtime/anim/AnimatorController.h"
 #include "runtime/audio/AudioClip.h"
+#include "runtime/nav/NavMesh.h"
 #include "runtime/render/Texture.h"
 #include "runtime/text/Font.h"
 #include "runtime/ui/Sprite.h"
@@ -44,6 +45,9 @@ AssetTypes::AssetTypes() {
              return AnimatorController::parse(
                  std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), path);
          })});
+    add(typeid(NavMesh),
+        {"navigation mesh", detail::eraseDecoder<NavMesh>(
+                                [](Bytes bytes, const std::string&) { return NavMesh::fromBytes(bytes); })});
     add(typeid(std::string), {"text", detail::eraseDecoder<std::string>([](Bytes bytes, const std::string&) {
                                   return Result<std::shared_ptr<std::string>>(
                                       std::make_shared<std::string>(bytes.begin(), bytes.end()));

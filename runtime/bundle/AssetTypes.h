@@ -1,7 +1,8 @@
 #pragma once
 // The asset types a bundle can decode, each from an entry's bytes and its path inside the bundle.
-// Textures (Texture), sprites (Sprite, the whole picture), fonts (FontFace), sound clips (AudioClip) and
-// plain text (std::string) are there from the start; other folders add theirs:
+// Textures (Texture), sprites (Sprite, the whole picture), fonts (FontFace), sound clips (AudioClip),
+// animator controllers, navigation meshes (NavMesh) and plain text (std::string) are there from the
+// start; other folders add theirs:
 //
 //   registerAssetType<Atlas>("atlas", [](std::vector<std::uint8_t> bytes, const std::string& path)
 //                                         -> Result<std::shared_ptr<Atlas>> { ... });

@@ -2,6 +2,8 @@
 // Canvas: the root of a screen of widgets. A screen-overlay canvas covers the screen: its size is the
 // screen size divided by its scale factor and its scale is that factor, so world units are screen pixels
 // with the origin at the lower left, y up. Canvases are drawn in sorting order, then in scene order.
+// A world-space canvas is left where it stands: its nodes keep their world positions (scene units, y up)
+// and only cameras show it (Camera.h), before every screen-overlay canvas.
 
 #include <vector>
 
@@ -12,12 +14,16 @@ namespace rt {
 
 class Canvas : public Component {
 public:
+    enum class RenderMode { ScreenSpaceOverlay, WorldSpace };
+
     /// Higher is drawn later (on top) and hit first; popups and fades use this to stay above screens.
     int sortingOrder = 0;
+    RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
 
     template <class V>
     void fields(V& v) {
         v("sortingOrder", sortingOrder);
+        v("renderMode", renderMode);
     }
 
     /// The canvas scale: screen pixels per canvas unit.

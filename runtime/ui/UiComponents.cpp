@@ -3,6 +3,7 @@
 #include "runtime/input/EventSystem.h"
 #include "runtime/scene/Fields.h"
 #include "runtime/ui/Button.h"
+#include "runtime/ui/Camera.h"
 #include "runtime/ui/Canvas.h"
 #include "runtime/ui/CanvasGroup.h"
 #include "runtime/ui/Dropdown.h"
@@ -21,6 +22,7 @@ void registerUiComponents() {
     registerComponent<Canvas>("Canvas");
     registerComponent<CanvasScaler>("CanvasScaler");
     registerComponent<Letterbox>("Letterbox");
+    registerComponent<Camera>("Camera");
     registerComponent<CanvasGroup>("CanvasGroup");
     registerComponent<RectMask>("RectMask");
     registerComponent<Image>("Image");

@@ -21,9 +21,9 @@ namespace {
 const std::vector<std::string> kLayers = {"runtime",    "core",  "settings",   "content", "lessons",
                                           "activities", "games", "vocabulary", "video",   "reporting",
                                           "audio",      "app",   "tools"};
-const std::vector<std::string> kRuntimeLayers = {"base",   "scene",  "net",   "archive", "prefs",
-                                                 "render", "text",   "input", "ui",      "audio",
-                                                 "video",  "subrip", "anim",  "bundle",  "shell"};
+const std::vector<std::string> kRuntimeLayers = {"base", "scene", "net",    "archive", "prefs", "render",
+                                                 "text", "input", "ui",     "audio",   "video", "subrip",
+                                                 "anim", "nav",   "bundle", "shell"};
 
 // The headers that exist to carry the JSON library to the code that reads and writes documents.
 const std::set<std::string> kJsonHeaders = {
