@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "games/quiz/Fishing.h"
+#include "games/quiz/Golf.h"
 #include "games/quiz/QuizGame.h"
 #include "games/quiz/Soccer.h"
 #include "runtime/base/Random.h"
@@ -87,6 +88,18 @@ struct FishingSetGamePlayState : SetGamePlayState {
         m("SetGameState", &FishingSetGamePlayState::SetGameState);
     }
 };
+struct CrazyGolfOnAnswerClickScript : QuizAnswerClick {};
+struct CrazyGolfScrollbarScript : QuizScrollbar {};
+struct CrazyGolfQuestionContainer : QuestionContainer {
+    static void methods(rt::MethodList<CrazyGolfQuestionContainer>& m) {
+        m("OnDropDownValueChange", &CrazyGolfQuestionContainer::OnDropDownValueChange);
+    }
+};
+struct GolfSetGamePlayState : SetGamePlayState {
+    static void methods(rt::MethodList<GolfSetGamePlayState>& m) {
+        m("SetGameState", &GolfSetGamePlayState::SetGameState);
+    }
+};
 } // namespace
 
 void registerQuizComponents() {
@@ -126,4 +139,14 @@ void registerQuizComponents() {
     rt::registerComponent<Aiz>("Aiz");
     rt::registerComponent<CannonBallShadow>("CannonBallShadow");
     rt::registerComponent<RandomValues>("RandomValues");
+    rt::registerComponent<CrazyGolfGameSceneScript>("CrazyGolfGameSceneScript");
+    rt::registerComponent<CrazyGolfOnAnswerClickScript>("CrazyGolfOnAnswerClickScript");
+    rt::registerComponent<CrazyGolfQuestionContainer>("CrazyGolfQuestionContainer");
+    rt::registerComponent<CrazyGolfScrollbarScript>("CrazyGolfScrollbarScript");
+    rt::registerComponent<GolfSetGamePlayState>("GolfSetGamePlayState");
+    rt::registerComponent<CrazyGolfRemoveMyAnimator>("CrazyGolfRemoveMyAnimator");
+    rt::registerComponent<CrazyGolfmanager>("CrazyGolfmanager");
+    rt::registerComponent<CrazyGolfPlayerMode>("CrazyGolfPlayerMode");
+    rt::registerComponent<CrazyGolfModeManagerScript>("CrazyGolfModeManagerScript");
+    rt::registerComponent<CrazyGolfEnablePressedButton>("CrazyGolfEnablePressedButton");
 }
