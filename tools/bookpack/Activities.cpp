@@ -16,15 +16,17 @@ ActivityKind dragdropActivity();
 ActivityKind categoryActivity();
 ActivityKind soccerActivity();
 ActivityKind fishingActivity();
+ActivityKind golfActivity();
 ActivityKind crosswordActivity();
 ActivityKind tickcrossActivity();
 
 const std::vector<ActivityKind>& activityKinds() {
     static const std::vector<ActivityKind> kinds = {
-        matchActivity(),      mchoiceActivity(),         mchoiceTextActivity(), wordsearchActivity(),
-        unscrambleActivity(), unscrambleClickActivity(), wheelActivity(),       dragdropActivity(),
-        categoryActivity(),   soccerActivity(),          fishingActivity(),     crosswordActivity(),
-        tickcrossActivity(),
+        matchActivity(),      mchoiceActivity(),    mchoiceTextActivity(),
+        wordsearchActivity(), unscrambleActivity(), unscrambleClickActivity(),
+        wheelActivity(),      dragdropActivity(),   categoryActivity(),
+        soccerActivity(),     fishingActivity(),    crosswordActivity(),
+        tickcrossActivity(),  golfActivity(),
     };
     return kinds;
 }

@@ -19,21 +19,11 @@
 #include "tools/bookpack/Activities.h"
 #include "tools/bookpack/BookSource.h"
 #include "tools/bookpack/UiKit.h"
+#include "tools/bookpack/activities/QuizKit.h"
 
 namespace bookpack {
 
-namespace {
-
-constexpr size_t kButtons = 4;      // answer buttons of the scene
-constexpr size_t kMaxQuestions = 6; // rows that fit the final panel
-const Color kSky = Color::bytes(168, 216, 240);
-const Color kGrass = Color::bytes(92, 170, 80);
-const Color kGrassDark = Color::bytes(78, 150, 68);
-const Color kSea = Color::bytes(48, 122, 180);
-const Color kSeaLight = Color::bytes(88, 160, 210);
-const Color kWood = Color::bytes(150, 96, 52);
-const Color kRight = Color::bytes(38, 132, 89);
-const Color kWrong = Color::bytes(200, 65, 55);
+namespace quizkit {
 
 std::string unescapeLineFeeds(std::string s) {
     for (size_t at = 0; (at = s.find("\\n", at)) != std::string::npos;)
@@ -41,11 +31,14 @@ std::string unescapeLineFeeds(std::string s) {
     return s;
 }
 
-int checkQuiz(const Lesson&, const ActivitySource& a, const ActivityReport& report) {
+int checkQuiz(const ActivitySource& a, const ActivityReport& report, size_t maxQuestions,
+              const std::string& tooMany) {
     for (auto& [key, value] : a.options)
         report(a.optionLine(key), "unknown option \"" + key + "\"");
-    if (a.items.empty() || a.items.size() > kMaxQuestions)
-        report(a.line, "a quiz game has 1 to " + std::to_string(kMaxQuestions) + " questions, not " +
+    if (a.items.size() > maxQuestions && !tooMany.empty())
+        report(a.line, tooMany);
+    else if (a.items.empty() || a.items.size() > maxQuestions)
+        report(a.line, "a quiz game has 1 to " + std::to_string(maxQuestions) + " questions, not " +
                            std::to_string(a.items.size()));
     for (auto& item : a.items) {
         if (item.fields.size() != 2) {
@@ -66,55 +59,7 @@ int checkQuiz(const Lesson&, const ActivitySource& a, const ActivityReport& repo
     return int(a.items.size());
 }
 
-// ---- animator controllers ----
-
-struct Key {
-    float t;
-    std::vector<float> v;
-    const char* ease = nullptr;
-};
-
-class Controller {
-public:
-    Json doc{{"parameters", Json::array()},
-             {"states", Json::array()},
-             {"transitions", Json::array()},
-             {"clips", Json::array()}};
-
-    Json& clip(const std::string& name, float length, bool loop = false) {
-        doc["states"].push_back(Json{{"name", name}, {"clip", name}});
-        doc["clips"].push_back(Json{{"name", name},
-                                    {"length", length},
-                                    {"loop", loop},
-                                    {"tracks", Json::array()},
-                                    {"events", Json::array()}});
-        return doc["clips"].back();
-    }
-    static void track(Json& clip, const std::string& path, const char* property,
-                      const std::vector<Key>& keys) {
-        Json ks = Json::array();
-        for (auto& k : keys) {
-            Json key{{"t", k.t}, {"v", k.v}};
-            if (k.ease) key["ease"] = k.ease;
-            ks.push_back(std::move(key));
-        }
-        clip["tracks"].push_back(Json{{"path", path}, {"property", property}, {"keys", std::move(ks)}});
-    }
-    static void event(Json& clip, float time, const std::string& method) {
-        clip["events"].push_back(Json{{"time", time}, {"method", method}});
-    }
-    void defaultState(const std::string& name) { doc["defaultState"] = name; }
-};
-
 // ---- shared furniture ----
-
-struct QuizNodes {
-    DocNode* start = nullptr;
-    DocNode* game = nullptr;
-    DocNode* stage = nullptr; // the scene area, 760 x 520, in the middle
-    DocNode* play = nullptr;  // the start part's play button
-    Json fields;              // the game component's fields
-};
 
 DocNode* findChild(DocNode& parent, const std::string& name) {
     for (auto& c : parent.children())
@@ -122,7 +67,7 @@ DocNode* findChild(DocNode& parent, const std::string& name) {
     return nullptr;
 }
 
-int64_t textNode(DocNode& n, const std::string& s, float size, Color c, Align align, bool bold = true) {
+int64_t textNode(DocNode& n, const std::string& s, float size, Color c, Align align, bool bold) {
     return Ui::text(n, s, size, c, align, bold, true);
 }
 
@@ -133,12 +78,13 @@ DocNode& discShape(Ui& ui, DocNode& parent, const std::string& name, float x, fl
 }
 
 DocNode& box(Ui& ui, DocNode& parent, const std::string& name, float x, float y, float w, float h, Color c,
-             float r = 0) {
+             float r) {
     DocNode& n = parent.child(name).at(x, y).sized(w, h);
     Ui::image(n, c, r > 0 ? ui.rounded(int(w), int(h), r) : std::string(), false);
     return n;
 }
 
+namespace {
 /// A dropdown whose list opens above it.
 int64_t dropdown(Ui& ui, DocNode& parent, float w, float h, float x, Color face) {
     DocNode& d = parent.child("Dropdown").anchored(1, 0.5f).at(x, 0).sized(w, h);
@@ -166,8 +112,10 @@ int64_t dropdown(Ui& ui, DocNode& parent, float w, float h, float x, Color face)
     return id;
 }
 
+} // namespace
+
 /// Everything but the game's own scene: start part, question, answers, controls and the final panel.
-QuizNodes furniture(ActivityScene& s, const std::string& prefix, const std::string& startTitle,
+QuizNodes furniture(ActivityScene& s, const QuizNames& names, const std::string& startTitle,
                     const std::string& startLine) {
     Ui& ui = s.ui;
     const Lesson& l = s.lesson;
@@ -203,7 +151,7 @@ QuizNodes furniture(ActivityScene& s, const std::string& prefix, const std::stri
         int64_t img = Ui::image(b, kWhite, ui.rounded(480, 112, 30));
         int64_t btn = Ui::button(b, img);
         textNode(b.child("Label").stretch(20, 20, 0, 0), "", 34, ink, MiddleCenter);
-        b.add(prefix + "OnAnswerClickScript");
+        b.add(names.answerClick);
         answerButtons.push_back(btn);
     }
 
@@ -218,7 +166,7 @@ QuizNodes furniture(ActivityScene& s, const std::string& prefix, const std::stri
         DocNode& b = cp.child(name).at(0, y);
         return ui.labelledButton(b, 280, h, face, label, 32);
     };
-    int64_t shot = control("ShotButton", 60, 120, kCheck, s.source.kind == "soccer" ? "Kick ▶" : "Cast ▼");
+    int64_t shot = control("ShotButton", 60, 120, kCheck, names.shotLabel);
     findChild(cp, "ShotButton")->active = false; // until an answer is picked
     int64_t cont = control("ContinueButton", 60, 120, kPager, "Next ▶");
     int64_t skip = control("SkipButton", -90, 100, kKnobNeutral, "Skip ↷");
@@ -234,29 +182,33 @@ QuizNodes furniture(ActivityScene& s, const std::string& prefix, const std::stri
     Ui::image(fp, kWhite, ui.rounded(1800, 700, 40));
     Ui::text(fp.child("Heading").anchored(0.5f, 1).at(0, -14).sized(1700, 52),
              "Your answers · Οι απαντήσεις σου", 36, kInk, MiddleLeft, true, false);
+    // Up to six rows at full height; a longer game (a golf course of ten holes) packs them closer.
+    const size_t count = std::max<size_t>(1, s.source.items.size());
+    const float gap = count > kMaxQuestions ? 4 : 8;
+    const float rowH = std::min(78.0f, std::floor((520 - gap * float(count - 1)) / float(count)));
+    const float fit = std::min(58.0f, rowH - 6);
     DocNode& rows = fp.child("Rows").anchored(0.5f, 1).at(0, -74).sized(1720, 520);
-    Ui::vertical(rows, 8, UpperCenter);
-    DocNode& row = rows.child("RowTemplate").sized(1720, 78);
+    Ui::vertical(rows, gap, UpperCenter);
+    DocNode& row = rows.child("RowTemplate").sized(1720, rowH);
     row.active = false;
-    Ui::image(row, tintOf(l.colour, 0.88f), ui.rounded(1720, 78, 24), false);
-    int64_t rowNumber =
-        textNode(row.child("Number").anchored(0, 0.5f).at(14, 0).sized(60, 70), "1.", 30, ink, MiddleCenter);
-    DocNode& rowText = row.child("Sentence").anchored(0, 0.5f).at(86, 36).sized(1080, 72);
+    Ui::image(row, tintOf(l.colour, 0.88f), ui.rounded(1720, int(rowH), 24), false);
+    int64_t rowNumber = textNode(row.child("Number").anchored(0, 0.5f).at(14, 0).sized(60, rowH - 8), "1.",
+                                 rowH < 78 ? 26 : 30, ink, MiddleCenter);
+    DocNode& rowText = row.child("Sentence").anchored(0, 0.5f).at(86, rowH / 2 - 3).sized(1080, rowH - 6);
     rowText.pivot = {0, 1};
-    int64_t rowSentence = textNode(rowText, "", 28, kInk, UpperLeft);
-    DocNode& ok = discShape(ui, row, "CorrectSign", 790, 0, 58, kRight);
+    int64_t rowSentence = textNode(rowText, "", rowH < 78 ? 24 : 28, kInk, UpperLeft);
+    DocNode& ok = discShape(ui, row, "CorrectSign", 790, 0, fit, kRight);
     ok.active = false;
-    Ui::text(ok.child("Tick").stretch(), "✓", 36, kWhite, MiddleCenter, true, false);
-    DocNode& no = discShape(ui, row, "WrongSign", 790, 0, 58, kWrong);
+    Ui::text(ok.child("Tick").stretch(), "✓", fit * 0.62f, kWhite, MiddleCenter, true, false);
+    DocNode& no = discShape(ui, row, "WrongSign", 790, 0, fit, kWrong);
     no.active = false;
-    Ui::text(no.child("Cross").stretch(), "✗", 36, kWhite, MiddleCenter, true, false);
-    int64_t dd = dropdown(ui, row, 400, 62, -100, l.colour);
-    int64_t container = row.add(prefix == "Fish" ? "FishQuestionContainer" : "QuestionContainer",
-                                Json{{"number", rowNumber},
-                                     {"questionText", rowSentence},
-                                     {"correctSign", ok.id},
-                                     {"wrongSign", no.id},
-                                     {"dropdown", dd}});
+    Ui::text(no.child("Cross").stretch(), "✗", fit * 0.62f, kWhite, MiddleCenter, true, false);
+    int64_t dd = dropdown(ui, row, 400, std::min(62.0f, rowH - 6), -100, l.colour);
+    int64_t container = row.add(names.row, Json{{"number", rowNumber},
+                                                {"questionText", rowSentence},
+                                                {"correctSign", ok.id},
+                                                {"wrongSign", no.id},
+                                                {"dropdown", dd}});
     (void)container;
     DocNode& bar = fp.child("Bar").anchored(0.5f, 0).at(0, 18).sized(1720, 90);
     Ui::text(bar.child("ScoreLabel").anchored(0, 0.5f).at(10, 0).sized(200, 80), "Score · Σκορ", 28, kMuted,
@@ -279,7 +231,7 @@ QuizNodes furniture(ActivityScene& s, const std::string& prefix, const std::stri
              MiddleCenter, false, false);
     DocNode& play = start.child("PlayButton").anchored(0.5f, 0).at(0, 70);
     ui.labelledButton(play, 360, 110, kCheck, "Play ▶", 44);
-    play.add(prefix == "Fish" ? "FishingSetGamePlayState" : "SoccerSetGamePlayState");
+    play.add(names.setState);
     q.play = &play;
 
     // A line for a scene that cannot start.
@@ -299,6 +251,12 @@ QuizNodes furniture(ActivityScene& s, const std::string& prefix, const std::stri
                     {"notice", noticeText}};
     return q;
 }
+
+} // namespace quizkit
+
+namespace {
+
+using namespace quizkit;
 
 // ---- soccer ----
 
@@ -401,7 +359,8 @@ Json soccerController() {
 
 void buildSoccer(ActivityScene& s) {
     QuizNodes q =
-        furniture(s, "Soccer", "Penalty kicks · Πέναλτι",
+        furniture(s, {"SoccerOnAnswerClickScript", "QuestionContainer", "SoccerSetGamePlayState", "Kick ▶"},
+                  "Penalty kicks · Πέναλτι",
                   "Choose your player, then answer to score · Διάλεξε παίκτη και απάντησε για να σκοράρεις");
     Json players = Json::array();
     int64_t kickNode = 0;
@@ -536,7 +495,8 @@ Json fishingFigure() {
 void buildFishing(ActivityScene& s) {
     Ui& ui = s.ui;
     QuizNodes q = furniture(
-        s, "Fish", "Gone fishing · Πάμε για ψάρεμα",
+        s, {"FishOnAnswerClickScript", "FishQuestionContainer", "FishingSetGamePlayState", "Cast ▼"},
+        "Gone fishing · Πάμε για ψάρεμα",
         "Dress your fish, then answer right to land a catch · Ντύσε το ψάρι σου και απάντησε σωστά");
     DocNode& stage = *q.stage;
     DocNode& sky = box(ui, stage, "Sky", 0, 150, 760, 220, kSky, 24);
@@ -658,7 +618,9 @@ ActivityKind soccerActivity() {
     kind.componentTypes = {"MultipleChoiceData",      "SoccerGameSceneScript",  "SoccerOnAnswerClickScript",
                            "QuestionContainer",       "SoccerSetGamePlayState", "SoccerAnimManagerScript",
                            "SoccerModeManagerScript", "SoccerPlayerMode"};
-    kind.check = checkQuiz;
+    kind.check = [](const Lesson&, const ActivitySource& a, const ActivityReport& report) {
+        return checkQuiz(a, report, kMaxQuestions);
+    };
     kind.build = buildSoccer;
     kind.checkStrip = false;
     return kind;
@@ -672,7 +634,9 @@ ActivityKind fishingActivity() {
         "FishingSetGamePlayState", "Fish_GameManager",    "ShowBasketFish",          "RunFishAnim",
         "BgTravelChecl",           "CurrentFishSkinBody", "CurrentFishSkinOura",     "FishSkinButton",
         "DynamicPlayer",           "PlayerMode"};
-    kind.check = checkQuiz;
+    kind.check = [](const Lesson&, const ActivitySource& a, const ActivityReport& report) {
+        return checkQuiz(a, report, kMaxQuestions);
+    };
     kind.build = buildFishing;
     kind.checkStrip = false;
     return kind;
