@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
+
+#include "app/RootScene.h"
+#include "runtime/bundle/Bundle.h"
+#include "runtime/nav/NavAgent.h"
 #include "tests/games/QuizWorld.h"
 
 using namespace quiztest;
@@ -158,6 +164,83 @@ TEST_F(GolfTest, AFullRestartPutsEveryHoleBackInItsFirstStateAndTheTrailOff) {
     EXPECT_TRUE(w.golfLevel(0).activeSelf()) << "the first question's hole is ready under the start part";
     EXPECT_FALSE(w.trail->emitting);
     EXPECT_TRUE(w.game->startScene->activeSelf());
+}
+
+} // namespace
+
+namespace {
+
+/// The food lesson's golf course as the packer made it, loaded into a headless runtime.
+class PackedCourse : public QuizTest {
+protected:
+    PackedCourse() {
+        rt::setLogToStderr(false);
+        registerAllComponents(); // the activity scene around the course is the application's
+    }
+    ~PackedCourse() override { h.runtime.shutdown(); }
+    test::SceneHarness h;
+};
+
+TEST_F(PackedCourse, TheBallRollsRoundTheWallIntoTheHoleOnTheHolesOwnMesh) {
+    auto bundle = rt::Bundle::open(std::filesystem::path(TETRADIO_BOOK_OUT) / "embedded/L3/lesson3");
+    ASSERT_TRUE(bundle) << bundle.error();
+    std::string act;
+    for (const std::string& name : bundle.value()->sceneNames()) {
+        auto scene = bundle.value()->loadScene(name);
+        ASSERT_TRUE(scene) << scene.error();
+        bool golf = false;
+        for (int i = 0; i < scene.value()->rootCount() && !golf; ++i)
+            golf = scene.value()->root(i)->findInChildren<CrazyGolfGameSceneScript>(rt::Inactive::Include);
+        if (!golf) continue;
+        act = name;
+        h.runtime.loadScene(std::move(scene.value()), rt::LoadMode::Add);
+        break;
+    }
+    ASSERT_FALSE(act.empty()) << "the food lesson has a golf course";
+    for (int i = 0; i < 3; ++i)
+        h.runtime.frame();
+    auto* game = dynamic_cast<CrazyGolfGameSceneScript*>(QuizGame::MyGamevars);
+    ASSERT_TRUE(game);
+    CrazyGolfmanager* manager = CrazyGolfmanager::Instance;
+    ASSERT_TRUE(manager);
+    rt::Node& ball = *game->GolfBall;
+    rt::NavAgent& agent = *ball.get<rt::NavAgent>();
+
+    // Hole 2 has the wall: its centre lies on the straight line from the tee to the cup.
+    game->Indexing = 1;
+    rt::Node& level = *game->QuestionLevels.at(1);
+    rt::Node& wall = *level.findPath("Course/Wall");
+    CrazyGolfRemoveMyAnimator::RemoveAnimVars->EnableMyAnimator();
+    CrazyGolfRemoveMyAnimator::RemoveAnimVars->play("Ball_Idle_1");
+    h.runtime.frame();
+    CrazyGolfRemoveMyAnimator::RemoveAnimVars->MyAnimator->setEnabled(false); // the agent rolls it now
+    const rt::Vec3 tee = ball.position(), cup = manager->Goal_Hole.at(1)->position(), w = wall.position();
+    const rt::Vec2 half = wall.size() * 0.5f;
+    ASSERT_LT(tee.x, w.x - half.x);
+    ASSERT_GT(cup.x, w.x + half.x);
+    const float lineY = tee.y + (cup.y - tee.y) * (w.x - tee.x) / (cup.x - tee.x);
+    ASSERT_LT(std::abs(lineY - w.y), half.y) << "the straight way is blocked";
+
+    rt::LogCapture log;
+    manager->EnableNaviGation();
+    EXPECT_TRUE(log.contains("EnableNaviGation"));
+    EXPECT_EQ(agent.navMesh.path, manager->holeMeshes.at(1).path);
+    ASSERT_TRUE(agent.isMoving());
+    float nearest = 1e9f; // the ball's centre from the wall's rectangle, over the whole roll
+    int frames = 0;
+    for (; frames < 60 * 5 && !agent.hasArrived(); ++frames) {
+        h.runtime.frame();
+        const rt::Vec3 p = ball.position();
+        const float dx = std::max(0.0f, std::abs(p.x - w.x) - half.x),
+                    dy = std::max(0.0f, std::abs(p.y - w.y) - half.y);
+        nearest = std::min(nearest, std::sqrt(dx * dx + dy * dy));
+    }
+    EXPECT_TRUE(agent.hasArrived());
+    EXPECT_LT(frames, int(60 * 2.2f)) << "in the cup before the shot clip drops the ball into it";
+    // The mesh keeps the ball's radius off the wall, give or take a cell of the mesh's grid.
+    EXPECT_GT(nearest, agent.radius - 4) << "the ball went round the wall, never through it";
+    EXPECT_NEAR(ball.position().x, cup.x, agent.stoppingDistance + 1);
+    EXPECT_NEAR(ball.position().y, cup.y, agent.stoppingDistance + 1);
 }
 
 } // namespace
