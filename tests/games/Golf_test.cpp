@@ -6,10 +6,9 @@
 #include <cmath>
 #include <filesystem>
 
-#include "app/RootScene.h"
-#include "runtime/bundle/Bundle.h"
 #include "runtime/nav/NavAgent.h"
 #include "tests/games/QuizWorld.h"
+#include "tests/support/PackedScene.h"
 
 using namespace quiztest;
 
@@ -166,39 +165,10 @@ TEST_F(GolfTest, AFullRestartPutsEveryHoleBackInItsFirstStateAndTheTrailOff) {
     EXPECT_TRUE(w.game->startScene->activeSelf());
 }
 
-} // namespace
-
-namespace {
-
-/// The food lesson's golf course as the packer made it, loaded into a headless runtime.
-class PackedCourse : public QuizTest {
-protected:
-    PackedCourse() {
-        rt::setLogToStderr(false);
-        registerAllComponents(); // the activity scene around the course is the application's
-    }
-    ~PackedCourse() override { h.runtime.shutdown(); }
-    test::SceneHarness h;
-};
-
-TEST_F(PackedCourse, TheBallRollsRoundTheWallIntoTheHoleOnTheHolesOwnMesh) {
-    auto bundle = rt::Bundle::open(std::filesystem::path(TETRADIO_BOOK_OUT) / "embedded/L3/lesson3");
-    ASSERT_TRUE(bundle) << bundle.error();
-    std::string act;
-    for (const std::string& name : bundle.value()->sceneNames()) {
-        auto scene = bundle.value()->loadScene(name);
-        ASSERT_TRUE(scene) << scene.error();
-        bool golf = false;
-        for (int i = 0; i < scene.value()->rootCount() && !golf; ++i)
-            golf = scene.value()->root(i)->findInChildren<CrazyGolfGameSceneScript>(rt::Inactive::Include);
-        if (!golf) continue;
-        act = name;
-        h.runtime.loadScene(std::move(scene.value()), rt::LoadMode::Add);
-        break;
-    }
-    ASSERT_FALSE(act.empty()) << "the food lesson has a golf course";
-    for (int i = 0; i < 3; ++i)
-        h.runtime.frame();
+TEST_F(GolfTest, ThePackedCoursesBallRollsRoundTheWallIntoTheHoleOnTheHolesOwnMesh) {
+    // The food lesson's golf course as the packer made it (its sixth entry).
+    test::PackedScene scene("L3/lesson3", "Act6");
+    ASSERT_TRUE(scene.ok) << scene.error;
     auto* game = dynamic_cast<CrazyGolfGameSceneScript*>(QuizGame::MyGamevars);
     ASSERT_TRUE(game);
     CrazyGolfmanager* manager = CrazyGolfmanager::Instance;
@@ -212,7 +182,7 @@ TEST_F(PackedCourse, TheBallRollsRoundTheWallIntoTheHoleOnTheHolesOwnMesh) {
     rt::Node& wall = *level.findPath("Course/Wall");
     CrazyGolfRemoveMyAnimator::RemoveAnimVars->EnableMyAnimator();
     CrazyGolfRemoveMyAnimator::RemoveAnimVars->play("Ball_Idle_1");
-    h.runtime.frame();
+    scene.runtime.frame();
     CrazyGolfRemoveMyAnimator::RemoveAnimVars->MyAnimator->setEnabled(false); // the agent rolls it now
     const rt::Vec3 tee = ball.position(), cup = manager->Goal_Hole.at(1)->position(), w = wall.position();
     const rt::Vec2 half = wall.size() * 0.5f;
@@ -229,7 +199,7 @@ TEST_F(PackedCourse, TheBallRollsRoundTheWallIntoTheHoleOnTheHolesOwnMesh) {
     float nearest = 1e9f; // the ball's centre from the wall's rectangle, over the whole roll
     int frames = 0;
     for (; frames < 60 * 5 && !agent.hasArrived(); ++frames) {
-        h.runtime.frame();
+        scene.runtime.frame();
         const rt::Vec3 p = ball.position();
         const float dx = std::max(0.0f, std::abs(p.x - w.x) - half.x),
                     dy = std::max(0.0f, std::abs(p.y - w.y) - half.y);
