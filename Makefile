@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 # Optimised without debug info: the whole build is a third cheaper, which matters on a 2-core machine.
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DTETRADIO_WERROR=ON
 
-.PHONY: setup configure build run test bench format clean sanitize tsan fuzz
+.PHONY: setup configure build run test bench package format clean sanitize tsan fuzz
 
 setup:
 	@scripts/setup
@@ -23,6 +23,10 @@ test: build
 
 bench: build
 	@scripts/bench $(BUILD)
+
+# A .deb of what `cmake --install` puts under /usr, left in the build folder.
+package: build
+	@cmake --build $(BUILD) --target package
 
 # Checked builds, each in its own folder; none of them is part of `make test`.
 SANITIZE_BUILD ?= build-sanitize

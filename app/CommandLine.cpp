@@ -24,17 +24,37 @@ bool parseSize(const std::string& s, int& w, int& h) {
 }
 } // namespace
 
-std::string usageText() {
-    return "usage: tetradio [--book FILE] [--data-dir DIR] [--window WxH] [--fullscreen] [--headless]\n"
-           "                [--scenario FILE --out DIR] [--version] [--help]\n"
-           "       tetradio sync [--book FILE] [--data-dir DIR] [--all | --group N | --lesson ID ...] "
+std::string usageLines() {
+    // In the shape help2man reads, which makes the manual page from the help.
+    return "Usage: tetradio [OPTION]...\n"
+           "  or:  tetradio sync [--book FILE] [--data-dir DIR] [--all | --group N | --lesson ID ...] "
            "[--delete]\n"
-           "       tetradio sync [--book FILE] [--data-dir DIR] --update\n"
+           "  or:  tetradio sync [--book FILE] [--data-dir DIR] --update\n";
+}
+
+std::string usageText() {
+    return usageLines() +
            "\n"
+           "The companion application of the course book: its lessons, activities, games, vocabulary and\n"
+           "videos. Without --book it opens the sample book installed with it.\n"
+           "\n"
+           "Options:\n"
+           "  --book FILE      the book's configuration (book.json) to open.\n"
            "  --data-dir DIR   keep the book's downloaded content in DIR instead of the configured folder.\n"
            "                   Each data folder is a learner of its own: its progress is kept apart,\n"
            "                   in the per-user configuration folder (not inside DIR), even for a book\n"
-           "                   whose content ships with the application.\n";
+           "                   whose content ships with the application.\n"
+           "  --window WxH     the window's size, e.g. 1280x720 (the default).\n"
+           "  --fullscreen     fill the screen.\n"
+           "  --headless       run without a window; screenshots of the book menu go to --out DIR.\n"
+           "  --scenario FILE  play the steps of FILE headless, leaving its screenshots in --out DIR.\n"
+           "  --out DIR        the folder for a headless run's screenshots.\n"
+           "  --version        print the version and exit.\n"
+           "  -h, --help       print this help and exit.\n"
+           "\n"
+           "tetradio sync downloads (or with --delete removes) lessons without a window: every lesson\n"
+           "(--all), a group's (--group N) or the ones named (--lesson ID); --update brings the installed\n"
+           "ones up to date.\n";
 }
 
 rt::Result<CommandLine> parseCommandLine(const std::vector<std::string>& args) {

@@ -28,4 +28,6 @@ struct CommandLine {
 };
 
 rt::Result<CommandLine> parseCommandLine(const std::vector<std::string>& args);
+/// The ways to start the program, for a refused command line; usageText adds what each option does.
+std::string usageLines();
 std::string usageText();

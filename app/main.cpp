@@ -53,13 +53,19 @@ std::string waitForBookMenu(rt::Shell& s) {
 
 int main(int argc, char** argv) {
     auto cmd = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-    if (!cmd) return fail(cmd.error() + "\n" + usageText());
+    if (!cmd) return fail(cmd.error() + "\n" + usageLines() + "Options are listed by tetradio --help.");
     if (cmd->help) return std::cout << usageText(), 0;
     if (cmd->version) return std::cout << "tetradio " << TETRADIO_VERSION << "\n", 0;
 
-    fs::path exeDir = rt::paths::executableDir();
-    fs::path bookFile = cmd->bookFile.empty() ? exeDir / "book.json" : fs::path(cmd->bookFile);
+    // The sample book: share/tetradio beside an installed executable's bin/, or beside a build's.
+    fs::path resources = rt::paths::resourceDir("tetradio");
+    fs::path bookFile = cmd->bookFile.empty() ? resources / "book.json" : fs::path(cmd->bookFile);
     auto config = loadBookConfig(bookFile);
+    if (!config && cmd->bookFile.empty())
+        return fail("the sample book cannot be opened: " + config.error() +
+                    " (an installed tetradio keeps it in " +
+                    rt::paths::installedResourceDir("tetradio").string() +
+                    "; reinstall tetradio, or open a book with --book FILE)");
     if (!config) return fail(config.error());
 
     if (!cmd->dataDir.empty() && rt::paths::isRootOrHomeFolder(cmd->dataDir))
@@ -79,7 +85,7 @@ int main(int argc, char** argv) {
     auto& platform = rt::platform();
     platform.version = TETRADIO_VERSION;
     platform.persistentDataPath = (rt::paths::userDataDir("tetradio") / folder).string();
-    platform.packagedContentPath = (exeDir / "content").string();
+    platform.packagedContentPath = (resources / "content").string();
     fs::create_directories(platform.persistentDataPath, ec);
 
     if (cmd->sync) {

@@ -8,6 +8,7 @@
 #include "runtime/base/Log.h"
 #include "runtime/scene/Fields.h"
 #include "runtime/scene/Runtime.h"
+#include "runtime/ui/Camera.h"
 #include "runtime/ui/Canvas.h"
 #include "runtime/ui/Text.h"
 #include "runtime/ui/UiSystem.h"
@@ -223,7 +224,14 @@ void CameraAspect::onCreated() {
 }
 
 void CameraAspect::onUpdate() {
-    if (rt::UiSystem* ui = rt::UiSystem::current()) ui->clearColor = rt::Color::black();
+    rt::UiSystem* ui = rt::UiSystem::current();
+    if (!ui) return;
+    ui->clearColor = rt::Color::black();
+    // A camera on the same node shows the world in the same 16:9 area as the canvases.
+    if (auto* camera = get<rt::Camera>()) {
+        const rt::Vec2 screen = ui->screenSize();
+        camera->viewport = viewportFor(screen.x, screen.y);
+    }
 }
 
 // ---- background animations ----

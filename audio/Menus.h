@@ -158,7 +158,8 @@ protected:
     void onDeactivated() override;
 };
 
-/// Keeps a 16:9 picture on any window shape with black bands beside it.
+/// Keeps a 16:9 picture on any window shape with black bands beside it: the canvases through the
+/// runtime's letterbox, and a camera on the same node through its viewport, set every frame.
 class CameraAspect : public rt::Component {
 public:
     /// The picture's area as fractions of a screen of that size.

@@ -36,7 +36,7 @@ std::filesystem::path SubtitleDisplayer::libraryResource() const {
     if (!thumbs) return {};
     int i = thumbs->currentPlayingVideoNumber;
     if (i < 0 || i >= int(thumbs->downloadedVideos.size())) return {};
-    std::filesystem::path root = resourceRoot.empty() ? rt::paths::executableDir() : resourceRoot;
+    std::filesystem::path root = resourceRoot.empty() ? rt::paths::resourceDir("tetradio") : resourceRoot;
     // The resource path "subs/<category>/<name>"; the file keeps SubRip's extension.
     return root / "subs" / VideoControllersScript::videoCategory /
            (thumbs->downloadedVideos[size_t(i)] + ".srt");

@@ -40,6 +40,16 @@ std::filesystem::path executableDir() {
     return self.parent_path();
 }
 
+std::filesystem::path installedResourceDir(const std::string& app) {
+    return (executableDir() / ".." / "share" / app).lexically_normal();
+}
+
+std::filesystem::path resourceDir(const std::string& app) {
+    std::filesystem::path installed = installedResourceDir(app);
+    std::error_code ec;
+    return std::filesystem::is_directory(installed, ec) ? installed : executableDir();
+}
+
 bool isPlainFileName(const std::string& name) {
     if (name.empty() || name == "." || name == "..") return false;
     if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos) return false;

@@ -17,6 +17,12 @@ std::filesystem::path userDataDir(const std::string& app);
 std::filesystem::path userStateDir(const std::string& app);
 /// Folder holding the running executable.
 std::filesystem::path executableDir();
+/// Where the application's own read-only files are: <exe>/../share/<app> in an installed tree (found from
+/// the executable, so the tree may be moved), else the executable's folder, as in a build folder, where
+/// the build puts them beside it.
+std::filesystem::path resourceDir(const std::string& app);
+/// <exe>/../share/<app>, whether or not it is there: where an installed application's files belong.
+std::filesystem::path installedResourceDir(const std::string& app);
 
 /// True when `name` is a plain file name: not empty, no separator, not "." or "..", not absolute.
 bool isPlainFileName(const std::string& name);

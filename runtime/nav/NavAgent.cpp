@@ -8,6 +8,7 @@
 #include "runtime/scene/Fields.h"
 #include "runtime/scene/Node.h"
 #include "runtime/scene/Runtime.h"
+#include "runtime/scene/Scene.h"
 
 namespace rt {
 
@@ -27,14 +28,16 @@ void NavAgent::methods(MethodList<NavAgent>& m) {
     m("Stop", &NavAgent::Stop);
 }
 
-void NavAgent::setDestinationByName(Ref<Object> target) {
-    Object* o = target.get();
-    if (auto* n = dynamic_cast<Node*>(o))
-        SetDestination(n->position().xy());
-    else if (auto* c = dynamic_cast<Component*>(o))
-        SetDestination(c->node().position().xy());
-    else
-        SetDestination(m_destination);
+void NavAgent::setDestinationByName(std::string target) {
+    if (target.empty()) return SetDestination(m_destination);
+    float x = 0, y = 0;
+    char rest = 0;
+    if (std::sscanf(target.c_str(), " %f , %f %c", &x, &y, &rest) == 2 && std::isfinite(x) &&
+        std::isfinite(y))
+        return SetDestination({x, y});
+    const Scene* scene = node().scene();
+    if (const Node* n = scene ? scene->findPath(target) : nullptr) return SetDestination(n->position().xy());
+    logWarning("NavAgent on \"", node().name(), "\": no node \"", target, "\" in the scene to head for");
 }
 
 void NavAgent::SetDestination(Vec2 to) {
@@ -45,8 +48,9 @@ void NavAgent::SetDestination(Vec2 to) {
     const std::string who = "NavAgent on \"" + node().name() + "\": ";
     const NavMesh* mesh = navMesh.get();
     if (!mesh) {
-        logWarning(who, "no navigation mesh", navMesh.path.empty() ? "" : " (\"" + navMesh.path + "\" not loaded)",
-                   "; destination ", show(to), " ignored");
+        logWarning(who, "no navigation mesh",
+                   navMesh.path.empty() ? "" : " (\"" + navMesh.path + "\" not loaded)", "; destination ",
+                   show(to), " ignored");
         return;
     }
     Vec3 at = node().position();
@@ -68,8 +72,8 @@ void NavAgent::SetDestination(Vec2 to) {
     }
     const Vec2 end = path->back();
     if (distanceBetween(end, to) > std::max(stoppingDistance, 0.5f))
-        logInfo(who, "destination ", show(to), " is off the navigation mesh or out of reach; going to ", show(end),
-                " instead");
+        logInfo(who, "destination ", show(to), " is off the navigation mesh or out of reach; going to ",
+                show(end), " instead");
     m_path.assign(path->begin() + 1, path->end()); // the first corner is where the agent stands
     if (m_path.empty()) m_path.push_back(end);
     m_moving = true;
@@ -103,7 +107,8 @@ void NavAgent::advance(float seconds) {
         m_path.erase(m_path.begin());
     }
     node().setPosition({p.x, p.y, at.z});
-    if (m_path.size() == 1 && distanceBetween(p, m_path.front()) <= std::max(stoppingDistance, 1e-3f)) arrive();
+    if (m_path.size() == 1 && distanceBetween(p, m_path.front()) <= std::max(stoppingDistance, 1e-3f))
+        arrive();
 }
 
 void NavAgent::arrive() {

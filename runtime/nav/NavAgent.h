@@ -5,10 +5,12 @@
 //
 // A destination off the mesh sends the agent to the nearest reachable point, with one log line naming
 // both points; an agent standing off the mesh first snaps onto it (logged); with no mesh it logs and
-// stays. Animation events and buttons call "SetDestination" with an object (the agent heads for that
-// node's position) or with nothing (it paths again to the destination it has).
+// stays. Animation events and buttons call "SetDestination" with a text: "x, y" in world units, or the
+// path of a node in the agent's scene ("Level3/Hole": it heads for that node's position), or nothing (it
+// paths again to the destination it has).
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "runtime/base/Math.h"
@@ -54,7 +56,7 @@ protected:
     void onUpdate() override;
 
 private:
-    void setDestinationByName(Ref<Object> target);
+    void setDestinationByName(std::string target);
     void arrive();
 
     Vec2 m_destination;

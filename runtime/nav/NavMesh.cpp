@@ -78,7 +78,8 @@ std::string checkTile(std::span<const std::uint8_t> tile) {
     if (h.magic != DT_NAVMESH_MAGIC) return "the mesh data is not a navigation mesh";
     if (h.version != DT_NAVMESH_VERSION) return "the mesh data has an unknown version";
     const long long want = tileSize(h);
-    if (want < 0 || std::cmp_not_equal(want, tile.size())) return "the mesh data's size does not match its header";
+    if (want < 0 || std::cmp_not_equal(want, tile.size()))
+        return "the mesh data's size does not match its header";
     if (h.offMeshConCount != 0 || h.offMeshBase != h.polyCount) return "the mesh data has off-mesh links";
     if (h.polyCount == 0) return "the mesh has no polygons";
     if (h.detailMeshCount != h.polyCount) return "the mesh's detail does not match its polygons";
@@ -107,7 +108,8 @@ std::string checkTile(std::span<const std::uint8_t> tile) {
     int links = 0;
     for (int p = 0; p < h.polyCount; ++p) {
         const auto poly = readAt<dtPoly>(tile, polysAt + size_t(p) * sizeof(dtPoly));
-        if (poly.vertCount < 3 || poly.vertCount > DT_VERTS_PER_POLYGON) return "a mesh polygon has a bad corner count";
+        if (poly.vertCount < 3 || poly.vertCount > DT_VERTS_PER_POLYGON)
+            return "a mesh polygon has a bad corner count";
         if (poly.getType() != DT_POLYTYPE_GROUND) return "a mesh polygon has an unknown type";
         for (int k = 0; k < poly.vertCount; ++k) {
             if (poly.verts[k] >= h.vertCount) return "a mesh polygon names a missing vertex";
@@ -173,8 +175,18 @@ struct NavMesh::Impl {
         half[1] = std::max(bmax[1] - bmin[1], 1.0f) + std::fabs(p[1]);
     }
     bool nearest(Vec2 at, dtPolyRef& ref, float* point) const {
-        float p[3], half[3];
+        float p[3];
         toRecast(at, p);
+        // A small box first: a polygon found nearer than the box's half width is the nearest of all, since
+        // any nearer one would overlap the box too. Otherwise a box that reaches the whole mesh.
+        constexpr float kNear = 32;
+        const float small[3] = {kNear, std::max(bmax[1] - bmin[1], 1.0f) + std::fabs(p[1]), kNear};
+        ref = 0;
+        if (dtStatusSucceed(query->findNearestPoly(p, small, &filter, &ref, point)) && ref) {
+            const float dx = point[0] - p[0], dz = point[2] - p[2];
+            if (dx * dx + dz * dz <= kNear * kNear) return true;
+        }
+        float half[3];
         reach(p, half);
         ref = 0;
         if (dtStatusFailed(query->findNearestPoly(p, half, &filter, &ref, point)) || !ref) return false;
@@ -205,7 +217,8 @@ Result<std::shared_ptr<NavMesh>> NavMesh::fromBytes(std::span<const std::uint8_t
         return fail("navigation mesh is truncated or padded: " + std::to_string(bytes.size() - kEnvelope) +
                     " bytes of mesh data where the header says " + std::to_string(size));
     auto tile = bytes.subspan(kEnvelope);
-    if (checksum(tile) != readAt<std::uint64_t>(bytes, 12)) return fail("navigation mesh is corrupt (checksum)");
+    if (checksum(tile) != readAt<std::uint64_t>(bytes, 12))
+        return fail("navigation mesh is corrupt (checksum)");
     if (std::string why = checkTile(tile); !why.empty()) return fail("navigation mesh refused: " + why);
 
     auto impl = std::make_unique<Impl>();
@@ -285,8 +298,8 @@ Result<std::vector<Vec2>> NavMesh::findPath(Vec2 from, Vec2 to) const {
     if (!c) return fail(c.error());
     float straight[kMaxPolys * 3];
     int count = 0;
-    if (dtStatusFailed(m_impl->query->findStraightPath(c->start, c->end, c->polys, c->count, straight, nullptr,
-                                                        nullptr, &count, kMaxPolys)) ||
+    if (dtStatusFailed(m_impl->query->findStraightPath(c->start, c->end, c->polys, c->count, straight,
+                                                       nullptr, nullptr, &count, kMaxPolys)) ||
         count == 0)
         return fail("no straight path on the navigation mesh");
     std::vector<Vec2> out;

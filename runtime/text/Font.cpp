@@ -37,11 +37,10 @@ constexpr std::int8_t kUnknownKerning = 127;
 
 std::vector<std::filesystem::path> fontFolders() {
     std::vector<std::filesystem::path> dirs;
+    // Fonts shipped with the application come first; Debian's DejaVu package is where the rest look.
     std::filesystem::path exe = paths::executableDir();
-    if (!exe.empty()) {
-        dirs.push_back(exe / "fonts");
-        dirs.push_back(exe / ".." / "share" / "tetradio" / "fonts");
-    }
+    if (!exe.empty()) dirs.push_back(exe / "fonts");
+    dirs.push_back(paths::resourceDir("tetradio") / "fonts");
     for (const char* d : {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/dejavu",
                           "/usr/share/fonts/TTF", "/usr/local/share/fonts"})
         dirs.emplace_back(d);

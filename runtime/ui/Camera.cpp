@@ -36,7 +36,8 @@ RectF Camera::pixelRect(Vec2 screen) const {
     const float x0 = std::clamp(viewport.x, 0.0f, 1.0f), y0 = std::clamp(viewport.y, 0.0f, 1.0f);
     const float x1 = std::clamp(viewport.x + viewport.w, 0.0f, 1.0f);
     const float y1 = std::clamp(viewport.y + viewport.h, 0.0f, 1.0f);
-    return {x0 * screen.x, y0 * screen.y, std::max(0.0f, x1 - x0) * screen.x, std::max(0.0f, y1 - y0) * screen.y};
+    return {x0 * screen.x, y0 * screen.y, std::max(0.0f, x1 - x0) * screen.x,
+            std::max(0.0f, y1 - y0) * screen.y};
 }
 
 Mat4 Camera::worldToScreen(Vec2 screen) const {

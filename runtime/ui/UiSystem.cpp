@@ -9,6 +9,7 @@
 #include "runtime/base/Verify.h"
 #include "runtime/input/EventSystem.h"
 #include "runtime/render/Renderer.h"
+#include "runtime/ui/Camera.h"
 #include "runtime/ui/Canvas.h"
 #include "runtime/ui/CanvasGroup.h"
 #include "runtime/ui/Graphic.h"
@@ -25,6 +26,10 @@ std::vector<AfterLayout*> g_afterLayout;
 
 bool usable(const Component* c) {
     return c && c->isActiveAndEnabled() && !c->isDestroying();
+}
+
+bool worldSpace(const Canvas* c) {
+    return c->renderMode == Canvas::RenderMode::WorldSpace;
 }
 
 // Sibling indices from the scene's root down: tree order for sorting canvases.
@@ -123,6 +128,7 @@ std::vector<Canvas*> UiSystem::sortedRootCanvases() const {
         if (!nested) roots.emplace_back(treeOrder(c->node(), m_runtime), c);
     }
     std::stable_sort(roots.begin(), roots.end(), [](auto& a, auto& b) {
+        if (worldSpace(a.second) != worldSpace(b.second)) return worldSpace(a.second);
         if (a.second->sortingOrder != b.second->sortingOrder)
             return a.second->sortingOrder < b.second->sortingOrder;
         return a.first < b.first;
@@ -136,6 +142,20 @@ std::vector<Canvas*> UiSystem::sortedRootCanvases() const {
 std::vector<Canvas*> UiSystem::rootCanvases() {
     ensureStructure();
     return m_canvases;
+}
+
+std::vector<Camera*> UiSystem::shownCameras() const {
+    std::vector<std::pair<std::vector<int>, Camera*>> shown;
+    for (Camera* c : Camera::all())
+        if (c->isShown()) shown.emplace_back(treeOrder(c->node(), m_runtime), c);
+    std::stable_sort(shown.begin(), shown.end(), [](auto& a, auto& b) {
+        if (a.second->depth != b.second->depth) return a.second->depth < b.second->depth;
+        return a.first < b.first;
+    });
+    std::vector<Camera*> out;
+    for (auto& c : shown)
+        out.push_back(c.second);
+    return out;
 }
 
 // --- the flattened trees ---
@@ -181,9 +201,11 @@ void UiSystem::rebuildStructure() {
     m_entries.clear();
     m_graphics.clear();
     m_controllers.clear();
+    m_overlayBegin = 0;
     for (Canvas* c : m_canvases) {
         m_controllers.emplace_back();
         flatten(c->node(), -1);
+        if (worldSpace(c)) m_overlayBegin = m_entries.size();
     }
     m_structureValid = true;
 }
@@ -240,6 +262,10 @@ void UiSystem::updateCanvases() {
     ensureStructure();
     RectF area = screenArea();
     for (Canvas* c : m_canvases) {
+        if (worldSpace(c)) {
+            c->m_scale = 1; // it stays where the scene put it
+            continue;
+        }
         Node& n = c->node();
         auto* scaler = n.get<CanvasScaler>();
         float f = usable(scaler) ? scaler->factorFor({area.w, area.h}) : 1.0f;
@@ -288,6 +314,15 @@ uint64_t UiSystem::frameHash() const {
     uint64_t h = hashColor(0, clearColor);
     for (float f : {area.x, area.y, area.w, area.h, screen.x, screen.y})
         h = hashFloat(h, f);
+    if (m_overlayBegin > 0)
+        for (const Camera* c : shownCameras()) {
+            const Vec3 at = c->node().position();
+            const RectF v = c->viewport;
+            for (float f : {float(c->depth), c->orthographicSize, v.x, v.y, v.w, v.h, at.x, at.y})
+                h = hashFloat(h, f);
+            h = hashMix(h, uint64_t(c->clearFlags));
+            h = hashColor(h, c->backgroundColor);
+        }
     const size_t n = m_entries.size();
     for (size_t i = 0; i < n;) {
         const Entry& e = m_entries[i];
@@ -336,13 +371,13 @@ void UiSystem::draw() {
     drawItems();
 }
 
-/// The last entry, outside every mask, whose plain opaque image hides the whole screen (the cover of a
-/// screen switch); nothing drawn before it can show. 0 when there is none.
-size_t UiSystem::firstVisibleEntry() const {
+/// The last overlay entry, outside every mask, whose plain opaque image hides the whole screen (the cover
+/// of a screen switch); nothing drawn before it can show, not even the cameras.
+UiSystem::FirstVisible UiSystem::firstVisibleEntry() const {
     RectF screen = screenArea();
-    size_t first = 0;
+    FirstVisible first{m_overlayBegin, false};
     int maskedUntil = 0;
-    for (size_t i = 0; i < m_entries.size(); ++i) {
+    for (size_t i = m_overlayBegin; i < m_entries.size(); ++i) {
         const Entry& e = m_entries[i];
         if (int(i) < maskedUntil) continue;
         if (!e.visible || e.alpha <= 0) continue;
@@ -360,7 +395,7 @@ size_t UiSystem::firstVisibleEntry() const {
         RectF b = worldBounds(*e.node, e.world);
         if (b.x <= screen.x && b.y <= screen.y && b.x + b.w >= screen.x + screen.w &&
             b.y + b.h >= screen.y + screen.h)
-            first = i;
+            first = {i, true};
     }
     return first;
 }
@@ -369,32 +404,21 @@ void UiSystem::drawItems() {
     if (!m_renderer) return;
     Renderer& r = *m_renderer;
     r.beginFrame(clearColor);
-    std::vector<int> clipEnds; // entries whose mask is pushed, by where their subtree ends
-    const size_t n = m_entries.size();
-    for (size_t i = firstVisibleEntry(); i < n;) {
-        while (!clipEnds.empty() && size_t(clipEnds.back()) <= i) {
+    const FirstVisible first = firstVisibleEntry();
+    if (m_overlayBegin > 0 && !first.covered) {
+        const Vec2 screen = screenSize();
+        for (const Camera* cam : shownCameras()) {
+            const RectF port = cam->pixelRect(screen);
+            if (port.w <= 0 || port.h <= 0) continue;
+            r.pushClip(port);
+            if (cam->clearFlags == Camera::ClearFlags::SolidColor)
+                r.drawQuad(Mat4::identity(), port, cam->backgroundColor, nullptr);
+            const Mat4 view = cam->worldToScreen(screen);
+            drawEntries(0, m_overlayBegin, &view);
             r.popClip();
-            clipEnds.pop_back();
         }
-        const Entry& e = m_entries[i];
-        if (!e.visible || e.alpha <= 0) {
-            i = size_t(e.end);
-            continue;
-        }
-        for (int k = 0; k < e.graphicCount; ++k) {
-            Graphic* g = m_graphics[size_t(e.firstGraphic + k)];
-            if (usable(g)) g->draw(r, e.world, e.alpha);
-        }
-        if (e.mask && e.mask->enabled()) {
-            r.pushClip(worldBounds(*e.node, e.world));
-            clipEnds.push_back(e.end);
-        }
-        ++i;
     }
-    while (!clipEnds.empty()) {
-        r.popClip();
-        clipEnds.pop_back();
-    }
+    drawEntries(first.entry, m_entries.size(), nullptr);
     // The bars beside a letterboxed picture.
     RectF area = screenArea();
     Vec2 s = screenSize();
@@ -416,13 +440,44 @@ void UiSystem::drawItems() {
     ++m_drawnFrames;
 }
 
+/// Draws entries [begin, end) in order, through `view` (world units to screen pixels) when given.
+void UiSystem::drawEntries(size_t begin, size_t end, const Mat4* view) {
+    Renderer& r = *m_renderer;
+    std::vector<int> clipEnds; // entries whose mask is pushed, by where their subtree ends
+    for (size_t i = begin; i < end;) {
+        while (!clipEnds.empty() && size_t(clipEnds.back()) <= i) {
+            r.popClip();
+            clipEnds.pop_back();
+        }
+        const Entry& e = m_entries[i];
+        if (!e.visible || e.alpha <= 0) {
+            i = size_t(e.end);
+            continue;
+        }
+        const Mat4 world = view ? *view * e.world : e.world;
+        for (int k = 0; k < e.graphicCount; ++k) {
+            Graphic* g = m_graphics[size_t(e.firstGraphic + k)];
+            if (usable(g)) g->draw(r, world, e.alpha);
+        }
+        if (e.mask && e.mask->enabled()) {
+            r.pushClip(worldBounds(*e.node, world));
+            clipEnds.push_back(e.end);
+        }
+        ++i;
+    }
+    while (!clipEnds.empty()) {
+        r.popClip();
+        clipEnds.pop_back();
+    }
+}
+
 // --- hits ---
 
 Node* UiSystem::raycast(Vec2 screen) {
     ensureStructure();
     refreshTransforms();
     // Reversed drawing order: later subtrees first, children before their parent.
-    for (size_t i = m_entries.size(); i-- > 0;) {
+    for (size_t i = m_entries.size(); i-- > m_overlayBegin;) {
         const Entry& e = m_entries[i];
         if (!e.visible || !e.blocks || e.graphicCount == 0) continue;
         if (e.clipped && !e.clip.contains(screen)) continue;

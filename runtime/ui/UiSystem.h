@@ -13,6 +13,9 @@
 // After two seconds in which nothing was drawn, a frame that was not marked dirty is compared only every
 // fourth time: a change announced with markDirty (tweens, input, texts and colours set through their
 // setters, scene changes) still shows at once, one written straight into a field within four frames.
+//
+// World-space canvases come first in the flattened list and are drawn only through the shown cameras,
+// each into its viewport, before the screen-overlay canvases; pointer hits see only the overlays.
 
 #include <cstdint>
 #include <vector>
@@ -23,6 +26,7 @@
 
 namespace rt {
 
+class Camera;
 class Canvas;
 class CanvasGroup;
 class Graphic;
@@ -74,8 +78,10 @@ public:
 
     /// The topmost object under a screen point that takes hits, or nullptr.
     Node* raycast(Vec2 screen);
-    /// Root canvases in drawing order.
+    /// Root canvases in drawing order: world-space ones, then screen-overlay ones.
     std::vector<Canvas*> rootCanvases();
+    /// Shown cameras in drawing order (ascending depth, ties in scene order).
+    std::vector<Camera*> shownCameras() const;
 
 private:
     struct Entry {
@@ -100,9 +106,14 @@ private:
     void rebuildStructure();
     void flatten(Node& node, int parent);
     void refreshTransforms();
-    size_t firstVisibleEntry() const;
+    struct FirstVisible {
+        size_t entry = 0;
+        bool covered = false; // an opaque overlay hides the whole screen, cameras too
+    };
+    FirstVisible firstVisibleEntry() const;
     uint64_t frameHash() const;
     void drawItems();
+    void drawEntries(size_t begin, size_t end, const Mat4* view);
     void connectEvents();
 
     Runtime& m_runtime;
@@ -111,6 +122,7 @@ private:
     int m_layoutHook = 0, m_renderHook = 0;
     std::vector<Canvas*> m_canvases;
     std::vector<Entry> m_entries;
+    size_t m_overlayBegin = 0; // entries before it belong to world-space canvases
     std::vector<Graphic*> m_graphics;
     std::vector<std::vector<Node*>> m_controllers; // per canvas, in tree order
     bool m_structureValid = false;

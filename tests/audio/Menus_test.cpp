@@ -10,7 +10,9 @@
 #include "audio/Menus.h"
 #include "runtime/anim/AnimatorController.h"
 #include "runtime/base/Random.h"
+#include "runtime/ui/Camera.h"
 #include "runtime/ui/Text.h"
+#include "runtime/ui/UiSystem.h"
 #include "tests/support/SceneHarness.h"
 
 namespace {
@@ -182,6 +184,31 @@ TEST(CameraAspect, KeepsSixteenByNineWithBandsOnEveryOtherShape) {
         EXPECT_NEAR(v.y, c.expected.y, 1e-5) << c.w << "x" << c.h;
         EXPECT_NEAR(v.w, c.expected.w, 1e-5) << c.w << "x" << c.h;
         EXPECT_NEAR(v.h, c.expected.h, 1e-5) << c.w << "x" << c.h;
+    }
+}
+
+TEST(CameraAspect, SetsTheViewportOfTheCameraBesideItEveryFrame) {
+    test::SceneHarness h;
+    rt::UiSystem ui(h.runtime);
+    rt::Node& n = h.addScene("BookMenu").addRoot("Camera");
+    auto& camera = n.add<rt::Camera>();
+    n.add<CameraAspect>();
+    struct Case {
+        float w, h;
+        rt::RectF expected;
+    } cases[] = {
+        {1280, 720, {0, 0, 1, 1}},
+        {720, 1280, {0, (1 - 0.31640625f) / 2, 1, 0.31640625f}}, // tall: bands above and below
+        {2560, 720, {0.25f, 0, 0.5f, 1}},                        // wide: bands left and right
+    };
+    for (auto& c : cases) {
+        ui.setScreenSize({c.w, c.h});
+        h.runtime.frame();
+        EXPECT_NEAR(camera.viewport.x, c.expected.x, 1e-5) << c.w << "x" << c.h;
+        EXPECT_NEAR(camera.viewport.y, c.expected.y, 1e-5) << c.w << "x" << c.h;
+        EXPECT_NEAR(camera.viewport.w, c.expected.w, 1e-5) << c.w << "x" << c.h;
+        EXPECT_NEAR(camera.viewport.h, c.expected.h, 1e-5) << c.w << "x" << c.h;
+        EXPECT_EQ(ui.clearColor, rt::Color::black()) << "the bands are black";
     }
 }
 

@@ -225,6 +225,10 @@ TEST(ServeBook, RefusesABusyPortAndAMissingBook) {
     ServeBook bad({"--port", "http", build.string()}, dir / "bad.txt");
     EXPECT_EQ(bad.waitForExit(), 1);
     EXPECT_NE(bad.output().find("not a port"), std::string::npos) << bad.output();
+
+    ServeBook slow({"--rate", "fast", build.string()}, dir / "slow.txt");
+    EXPECT_EQ(slow.waitForExit(), 1);
+    EXPECT_NE(slow.output().find("not a rate: fast"), std::string::npos) << slow.output();
 }
 
 TEST(ServeBook, KeepsEachScoreReportAsAReadableFileAndPointsTheBookThere) {

@@ -450,3 +450,19 @@ TEST_F(Sync, ABrokenBookMenuIsAClearErrorNotACrash) {
 }
 
 } // namespace
+
+TEST_F(Sync, TheServedFolderWorksUnchangedFromAPlainStaticServerWithALookupFile) {
+    // What a static web server or a CDN holds: the served folder copied as it is, and one file whose whole
+    // text is the base address, answered whatever the lookup's query string.
+    fs::copy(kBookOut / "server", dir / "static", fs::copy_options::recursive);
+    test::NginxServer plain(dir / "static");
+    test::writeFile(dir / "static" / "lookup.txt", plain.filesUrl());
+    config.URLConnect = plain.filesUrl() + "lookup.txt";
+    config.probeURL = plain.filesUrl() + "Android/sample/update-info.txt";
+
+    Outcome o = sync({.lessons = {"L1"}});
+    ASSERT_EQ(o.status, SyncDone) << o.err;
+    EXPECT_TRUE(fs::is_directory(data() / "L1"));
+    EXPECT_EQ(plain.packageGets(3), (std::vector<std::string>{"Assets", "Music", "L1"}));
+    EXPECT_TRUE(packageGets().empty()) << "nothing from the fixture's own server";
+}

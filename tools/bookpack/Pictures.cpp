@@ -182,6 +182,44 @@ rt::PixelImage Painter::lessonCover(const std::string& symbol, rt::Color colour,
     return r.image();
 }
 
+rt::PixelImage Painter::appIcon(int size, rt::Color tile, rt::Color page, rt::Color ink, rt::Color rule) {
+    float s = float(size);
+    Raster r(size, size);
+    r.fill(tile,
+           [&](float x, float y) { return roundedRectSdf(x, y, s / 2, s / 2, s / 2, s / 2, s * 0.2f); });
+    // The page leans to the right of the tile's middle, leaving a spine on the left.
+    float px0 = s * 0.22f, px1 = s * 0.84f, py0 = s * 0.14f, py1 = s * 0.86f;
+    r.fill(page, [&](float x, float y) {
+        return roundedRectSdf(x, y, (px0 + px1) / 2, (py0 + py1) / 2, (px1 - px0) / 2, (py1 - py0) / 2,
+                              s * 0.06f);
+    });
+    if (size >= 32) {
+        for (int i = 1; i <= 4; ++i) {
+            float y = py0 + (py1 - py0) * float(i) / 5.0f;
+            r.fill(rule, [&](float x, float yy) {
+                return roundedRectSdf(x, yy, (px0 + px1) / 2, y, (px1 - px0) / 2 - s * 0.06f,
+                                      s * 0.008f + 0.5f, 0);
+            });
+        }
+    }
+    // The spine's rings, where the page is bound.
+    for (int i = 0; i < 3; ++i) {
+        float y = py0 + (py1 - py0) * (0.2f + 0.3f * float(i));
+        r.fill(page, [&](float x, float yy) { return circleSdf(x, yy, px0, y, s * 0.055f); });
+    }
+    int box = int(std::round((px1 - px0) * 0.9f));
+    auto letter = textMask("α", s * 0.42f, true, box, box);
+    std::vector<uint8_t> cover(size_t(size) * size_t(size), 0);
+    int ox = int(std::round((px0 + px1) / 2)) - box / 2, oy = int(std::round((py0 + py1) / 2)) - box / 2;
+    for (int y = 0; y < box; ++y)
+        for (int x = 0; x < box; ++x)
+            if (ox + x >= 0 && oy + y >= 0 && ox + x < size && oy + y < size)
+                cover[size_t(oy + y) * size_t(size) + size_t(ox + x)] =
+                    letter[size_t(y) * size_t(box) + size_t(x)];
+    r.mask(cover, ink);
+    return r.image();
+}
+
 rt::PixelImage Painter::roundedRect(int width, int height, float radius) {
     Raster r(width, height);
     float w = float(width), h = float(height);

@@ -38,6 +38,9 @@ public:
                             int size);
     /// A lesson's picture for its card on the book menu.
     rt::PixelImage lessonCover(const std::string& symbol, rt::Color colour, int size);
+    /// The application's icon: a notebook page on a rounded tile, with a Greek letter in `ink`; its ruled
+    /// lines are left out where they would only blur.
+    rt::PixelImage appIcon(int size, rt::Color tile, rt::Color page, rt::Color ink, rt::Color rule);
     /// White shapes that widgets tint: a rounded rectangle of an exact size, and a disc.
     static rt::PixelImage roundedRect(int width, int height, float radius);
     static rt::PixelImage disc(int diameter);

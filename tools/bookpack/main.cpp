@@ -6,13 +6,16 @@
 #include <unistd.h>
 
 #include "runtime/base/Log.h"
+#include "tools/bookpack/Icons.h"
 #include "tools/bookpack/Packer.h"
 
 namespace {
 const char* kUsage =
     "usage: bookpack [--espeak PROGRAM|none] BOOK_DIR OUT_DIR\n"
+    "       bookpack --icons THEME_DIR NAME\n"
     "  Reads the book in BOOK_DIR and writes OUT_DIR/packages, OUT_DIR/embedded,\n"
-    "  OUT_DIR/server and OUT_DIR/book.json. Source errors are printed as FILE:LINE: message.\n";
+    "  OUT_DIR/server and OUT_DIR/book.json. Source errors are printed as FILE:LINE: message.\n"
+    "  --icons draws the application's icon as THEME_DIR/<N>x<N>/apps/NAME.png.\n";
 }
 
 int main(int argc, char** argv) {
@@ -23,6 +26,10 @@ int main(int argc, char** argv) {
         if (a == "--help" || a == "-h") {
             std::cout << kUsage;
             return 0;
+        } else if (a == "--icons" && i + 2 < argc) {
+            auto written = bookpack::writeAppIcons(argv[i + 1], argv[i + 2]);
+            if (!written) std::cerr << "bookpack: " << written.error() << "\n";
+            return written ? 0 : 1;
         } else if (a == "--espeak" && i + 1 < argc) {
             options.espeak = argv[++i];
         } else if (a.starts_with("-")) {
