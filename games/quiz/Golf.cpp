@@ -5,7 +5,9 @@
 #include "runtime/base/Log.h"
 #include "runtime/scene/Scene.h"
 #include "runtime/ui/Camera.h"
+#include "runtime/ui/Canvas.h"
 #include "runtime/ui/Image.h"
+#include "runtime/ui/UiSystem.h"
 
 CrazyGolfRemoveMyAnimator* CrazyGolfRemoveMyAnimator::RemoveAnimVars = nullptr;
 CrazyGolfmanager* CrazyGolfmanager::Instance = nullptr;
@@ -271,6 +273,24 @@ void CrazyGolfmanager::EnableNaviGation() {
 
 void CrazyGolfmanager::stopAgent() {
     if (rt::NavAgent* a = agent.get()) a->Stop();
+}
+
+// ---- the cameras ----
+
+float GolfCameraFit::fitted(float units, float screenHeight, float scale) {
+    return scale > 0 ? units * screenHeight / (1080 * scale) : units;
+}
+
+void GolfCameraFit::fit() {
+    auto* cam = get<rt::Camera>();
+    rt::UiSystem* ui = rt::UiSystem::current();
+    if (!cam || !ui) return;
+    // The scale of the screen's canvases: the first shown one that is not a world.
+    for (rt::Canvas* c : rt::Canvas::active())
+        if (c->renderMode != rt::Canvas::RenderMode::WorldSpace) {
+            cam->orthographicSize = fitted(units, ui->screenSize().y, c->scaleFactor());
+            return;
+        }
 }
 
 // ---- the player choice ----

@@ -183,6 +183,27 @@ protected:
     void onDestroyed() override;
 };
 
+/// On a hole's camera: keeps the course drawn at the scale of the screen's canvases, so the hole stays under
+/// the quiz's stage on every window shape. `units` is the view's half height on the book's 1920 x 1080
+/// reference screen.
+class GolfCameraFit : public rt::Component {
+public:
+    float units = 540;
+    template <class V>
+    void fields(V& v) {
+        v("units", units);
+    }
+    /// The half height that draws `units` at canvas scale `scale` on a screen `screenHeight` pixels high.
+    static float fitted(float units, float screenHeight, float scale);
+
+protected:
+    void onActivated() override { fit(); }
+    void onUpdate() override { fit(); }
+
+private:
+    void fit();
+};
+
 /// The player-choice screen: the pressed look of the chosen figure's button and that figure shown.
 class CrazyGolfEnablePressedButton : public rt::Component {
 public:

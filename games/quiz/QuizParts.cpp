@@ -149,4 +149,5 @@ void registerQuizComponents() {
     rt::registerComponent<CrazyGolfPlayerMode>("CrazyGolfPlayerMode");
     rt::registerComponent<CrazyGolfModeManagerScript>("CrazyGolfModeManagerScript");
     rt::registerComponent<CrazyGolfEnablePressedButton>("CrazyGolfEnablePressedButton");
+    rt::registerComponent<GolfCameraFit>("GolfCameraFit");
 }

@@ -44,17 +44,21 @@ struct HoleLayout {
 };
 
 HoleLayout layoutOf(size_t q) {
+    // Every tee is in the same place, so the golfer stands beside it on every hole (the game puts each
+    // hole's golfer where the first hole's stands); the cups and the walls make the holes differ.
     HoleLayout h;
-    const float up = q % 2 == 0 ? 1.0f : -1.0f; // the cup alternates above and below the tee's line
-    h.tee = {-280, -130 * up};
-    h.cup = {250, 120 * up};
+    h.tee = {-240, -130};
     h.wall = q % 2 == 1;
-    h.wallAt = {-10, 0};
-    h.wallSize = {60, 260};
-    // Past the cup's near side, then on beyond it; round the wall's end first when there is one.
-    if (h.wall) h.miss.push_back({-10, -up * 180});
-    h.miss.push_back({h.cup.x - 10, h.cup.y - up * 52});
-    h.miss.push_back({h.cup.x + 80, h.cup.y - up * 84});
+    if (h.wall) {
+        // The cup level with the tee, behind a wall from the bottom rail: the way in goes over its top.
+        h.cup = {250, -120};
+        h.wallAt = {-10, -70};
+        h.wallSize = {60, 320};
+        h.miss = {{-10, 150}, {h.cup.x - 10, h.cup.y + 52}, {h.cup.x + 80, h.cup.y + 84}};
+    } else {
+        h.cup = {250, q % 4 == 0 ? 120.0f : 40.0f};
+        h.miss = {{h.cup.x - 10, h.cup.y - 52}, {h.cup.x + 80, h.cup.y - 84}};
+    }
     return h;
 }
 
@@ -104,7 +108,8 @@ Json ballController(size_t holes) {
         // The agent rolls the ball: the clip leaves its position alone and only drops it into the cup.
         Json& win = c.clip("Ball_Shot_W_" + twoDigits(q) + "_0", kShotLength);
         Controller::event(win, 0.05f, "EnableNaviGation");
-        Controller::event(win, 0.35f, "ChangeCamera");
+        // The close-up once the ball is in its view: past the wall's top where there is one.
+        Controller::event(win, h.wall ? 1.1f : 0.35f, "ChangeCamera");
         Controller::track(win, "Face", "scale",
                           {{0, {1, 1}}, {2.2f, {1, 1}, "InQuad"}, {2.5f, {0.5f, 0.5f}}});
         Controller::track(win, "Face", "alpha", {{0, {1}}, {2.3f, {1}}, {2.5f, {0.3f}}});
@@ -162,6 +167,7 @@ DocNode& camera(DocNode& level, const std::string& name, rt::Vec2 at, float size
                          {"orthographicSize", size},
                          {"clearFlags", 1},
                          {"backgroundColor", colourJson(clear)}});
+    n.add("GolfCameraFit", Json{{"units", size}});
     return n;
 }
 
@@ -175,19 +181,25 @@ struct Course {
 Course course(ActivityScene& s, size_t count) {
     Ui& ui = s.ui;
     Course out;
-    const Color ground = tintOf(s.lesson.colour, 0.9f);
+    const Color ground = kGrass; // round the course, where no level draws
     DocNode& world = s.doc.root("Course").sized(1920, 1080);
     world.add("Canvas", Json{{"renderMode", 1}});
     for (size_t q = 0; q < count; ++q) {
         const HoleLayout h = layoutOf(q);
         const rt::Vec2 o = holeOrigin(q);
-        DocNode& level = world.child("Hole" + std::to_string(q + 1)).at(o.x, o.y).sized(2600, 1500);
+        // Flat opaque fills: the close-up magnifies the green to the whole screen, and a blended sprite
+        // that size costs the software renderer a frame's worth of time. The level draws the rail, its
+        // player holder the green, so the golfers stand on the green and everything else on them.
+        DocNode& level =
+            world.child("Hole" + std::to_string(q + 1)).at(o.x, o.y).sized(kFairway.x + 28, kFairway.y + 28);
         level.active = false;
-        Ui::image(level, kGrass, {}, false);
+        Ui::image(level, kRail, {}, false);
         // 0: the player holder with the two golfers beside the tee.
-        DocNode& holder = level.child("Players").at(h.tee.x - 56, h.tee.y + 40).sized(120, 200);
+        DocNode& holder = level.child("Players").sized(kFairway.x, kFairway.y);
+        Ui::image(holder, kFairwayGreen, {}, false);
         for (int j = 0; j < 2; ++j) {
-            DocNode& fig = holder.child("Golfer" + std::to_string(j + 1)).sized(110, 190);
+            DocNode& fig =
+                holder.child("Golfer" + std::to_string(j + 1)).at(h.tee.x - 64, h.tee.y + 42).sized(110, 190);
             fig.active = j == 0;
             golfer(ui, fig, kCaps[j]);
             fig.add("Animator", Json{{"controller", "anim/golf_figure.json"}});
@@ -196,12 +208,7 @@ Course course(ActivityScene& s, size_t count) {
         for (int state = 0; state < 2; ++state) {
             DocNode& g = level.child(state == 0 ? "Course" : "CourseHoled").sized(kFairway.x, kFairway.y);
             g.active = state == 0;
-            box(ui, g, "Rail", 0, 0, kFairway.x + 28, kFairway.y + 28, kRail, 40);
-            box(ui, g, "Fairway", 0, 0, kFairway.x, kFairway.y, kFairwayGreen, 30);
-            for (int i = 0; i < 4; ++i)
-                box(ui, g, "Stripe" + std::to_string(i + 1), -270 + float(i) * 180, 0, 90, kFairway.y - 20,
-                    withAlpha(kGrassDark, 0.25f));
-            box(ui, g, "Tee", h.tee.x, h.tee.y, 56, 20, withAlpha(kWhite, 0.6f), 10);
+            box(ui, g, "Tee", h.tee.x, h.tee.y - 12, 40, 10, rt::lerp(kFairwayGreen, kInk, 0.35f), 5);
             discShape(ui, g, "Cup", h.cup.x, h.cup.y, 40, kCup);
             if (state == 0) {
                 box(ui, g, "Pole", h.cup.x, h.cup.y + 60, 5, 120, kWhite);
@@ -214,7 +221,7 @@ Course course(ActivityScene& s, size_t count) {
                 box(ui, g, "WallTop", h.wallAt.x, h.wallAt.y, h.wallSize.x - 16, h.wallSize.y - 16,
                     Color::bytes(176, 120, 70), 6);
             }
-            DocNode& sign = box(ui, g, "Sign", -kFairway.x / 2 + 70, kFairway.y / 2 - 30, 120, 40, kInk, 12);
+            DocNode& sign = box(ui, g, "Sign", 0, kFairway.y / 2 - 30, 120, 40, kInk, 12);
             Ui::text(sign.child("Number").stretch(), "Hole " + std::to_string(q + 1), 24, kWhite,
                      MiddleCenter, true, false);
         }
@@ -357,7 +364,8 @@ ActivityKind golfActivity() {
                            "CrazyGolfmanager",
                            "CrazyGolfPlayerMode",
                            "CrazyGolfModeManagerScript",
-                           "CrazyGolfEnablePressedButton"};
+                           "CrazyGolfEnablePressedButton",
+                           "GolfCameraFit"};
     kind.check = [](const Lesson&, const ActivitySource& a, const ActivityReport& report) {
         return checkQuiz(a, report, kHoles, "a golf course has at most 10 holes");
     };
