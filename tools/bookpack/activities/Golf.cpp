@@ -319,7 +319,7 @@ void buildGolf(ActivityScene& s) {
         int64_t img = Ui::image(b, tintOf(kCaps[j], 0.75f), normal);
         int64_t btn = Ui::button(b, img);
         b.fieldsOf(btn)["spriteState"] = Json{{"pressedSprite", pressed}};
-        DocNode& fig = b.child("Figure").at(-20, -6).sized(110, 190);
+        DocNode& fig = b.child("Figure").at(-70, -6).sized(110, 190);
         fig.scale = {0.85f, 0.85f, 1};
         golfer(ui, fig, kCaps[j]);
         buttons.push_back(btn);
