@@ -20,20 +20,8 @@ struct Pitch : test::PackedScene {
     SoccerAnimManagerScript* kick = nullptr;
 
     Pitch() : PackedScene("L1/lesson1", "Act5", kWidth, kHeight) {
-        if (!ok) {
-            logError("bench: ", error);
-            return;
-        }
-        ok = false;
-        QuizGame* game = QuizGame::MyGamevars;
-        if (!game) {
-            logError("bench: no game in the scene");
-            return;
-        }
-        game->SetGameState(); // past the start part, onto the pitch
-        for (int i = 0; i < 90; ++i)
-            runtime.frame(); // the first question's panels have slid in
-        kick = SoccerAnimManagerScript::AnimValues;
+        QuizGame* game = enterQuiz(); // onto the pitch
+        kick = game ? SoccerAnimManagerScript::AnimValues : nullptr;
         ok = kick && kick->get<Animator>();
     }
 };

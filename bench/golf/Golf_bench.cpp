@@ -7,7 +7,6 @@
 
 #include "games/quiz/Golf.h"
 #include "runtime/anim/MotionTrail.h"
-#include "runtime/base/Log.h"
 #include "runtime/ui/Camera.h"
 #include "tests/support/PackedScene.h"
 
@@ -23,19 +22,9 @@ struct Course : test::PackedScene {
     MotionTrail* trail = nullptr;
 
     Course() : PackedScene("L3/lesson3", "Act6", kWidth, kHeight) {
-        if (!ok) {
-            logError("bench: ", error);
-            return;
-        }
+        game = dynamic_cast<CrazyGolfGameSceneScript*>(enterQuiz()); // onto the course
         ok = false;
-        game = dynamic_cast<CrazyGolfGameSceneScript*>(QuizGame::MyGamevars);
-        if (!game) {
-            logError("bench: no golf game in the scene");
-            return;
-        }
-        game->SetGameState(); // past the start part, onto the course
-        for (int i = 0; i < 90; ++i)
-            runtime.frame(); // the first question's panels have slid in
+        if (!game) return;
         ball = CrazyGolfRemoveMyAnimator::RemoveAnimVars;
         trail = game->GolfBall ? game->GolfBall->findInChildren<MotionTrail>(Inactive::Include) : nullptr;
         ok = ball && trail && game->QuestionLevels.size() > 1;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/RootScene.h"
+#include "games/quiz/QuizGame.h"
 #include "lessons/setup/SceneData.h"
 #include "runtime/base/Log.h"
 #include "runtime/bundle/Bundle.h"
@@ -70,6 +71,20 @@ struct PackedScene {
     void frame() {
         ui->requestRedraw();
         runtime.frame();
+    }
+
+    /// A quiz game scene's game past its start part, its first question's panels slid in; nullptr (with a
+    /// line) when the scene did not load or holds no game.
+    QuizGame* enterQuiz() {
+        QuizGame* game = ok ? QuizGame::MyGamevars : nullptr;
+        if (!game) {
+            rt::logError("packed scene: ", ok ? "no quiz game in the scene" : error);
+            return nullptr;
+        }
+        game->SetGameState();
+        for (int i = 0; i < 90; ++i)
+            runtime.frame();
+        return game;
     }
 };
 
