@@ -1,5 +1,6 @@
 #include "games/quiz/Fishing.h"
 
+#include "games/quiz/QuizParts.h"
 #include "runtime/base/Log.h"
 #include "runtime/scene/Scene.h"
 #include "runtime/ui/Button.h"
@@ -16,14 +17,6 @@ namespace {
 FishGameSceneScript* fishGame() {
     return dynamic_cast<FishGameSceneScript*>(QuizGame::MyGamevars);
 }
-template <class T>
-void release(T*& slot, T* self) {
-    if (slot == self) slot = nullptr;
-}
-void playOn(const rt::Ref<rt::Node>& n, const std::string& state) {
-    if (rt::Node* x = n.get())
-        if (auto* a = x->get<rt::Animator>()) a->Play(state);
-}
 } // namespace
 
 // ---- the game ----
@@ -34,8 +27,7 @@ FishGameSceneScript::FishGameSceneScript()
 void FishGameSceneScript::playResult(bool right) {
     Fish_GameManager* m = Fish_GameManager::MyPublicFishValues;
     if (!m) {
-        rt::logError(name(), ": no Fish_GameManager in the scene; the shot is judged at once");
-        Check();
+        judgeAtOnce("Fish_GameManager");
         return;
     }
     right ? m->RunWinFunction() : m->RunLoseFunction();
@@ -95,15 +87,15 @@ void Fish_GameManager::onActivated() {
 }
 
 void Fish_GameManager::onDestroyed() {
-    release(MyPublicFishValues, this);
+    quiz::releaseSlot(MyPublicFishValues, this);
 }
 
 void Fish_GameManager::playBoat(const std::string& state) {
-    playOn(Fisher_Boat, state);
+    quiz::playOn(Fisher_Boat, state);
 }
 
 void Fish_GameManager::playFish(const std::string& state) {
-    playOn(Fish_Player, state);
+    quiz::playOn(Fish_Player, state);
 }
 
 void Fish_GameManager::SkinFishChange(int k) {
@@ -166,13 +158,13 @@ void BgTravelChecl::ResetBGToInitialX() {
 }
 
 void BgTravelChecl::onDestroyed() {
-    release(BgTravelVars, this);
+    quiz::releaseSlot(BgTravelVars, this);
 }
 
 // ---- the basket and the fish figure ----
 
 void ShowBasketFish::onDestroyed() {
-    release(Instance, this);
+    quiz::releaseSlot(Instance, this);
 }
 
 void ShowBasketFish::ShowAFish() {
@@ -212,7 +204,7 @@ void RunFishAnim::play(const std::string& state) {
 }
 
 void RunFishAnim::onDestroyed() {
-    release(MyFishAnimVars, this);
+    quiz::releaseSlot(MyFishAnimVars, this);
 }
 
 // ---- the player ----
@@ -226,7 +218,7 @@ void DynamicPlayer::SetPlayer() {
 }
 
 void DynamicPlayer::onDestroyed() {
-    release(Instance, this);
+    quiz::releaseSlot(Instance, this);
 }
 
 void PlayerMode::onActivated() {
@@ -241,7 +233,7 @@ void PlayerMode::onStart() {
 }
 
 void PlayerMode::onDestroyed() {
-    release(PlayerMode_values, this);
+    quiz::releaseSlot(PlayerMode_values, this);
 }
 
 void PlayerMode::ModeSelection(int k) {

@@ -37,8 +37,15 @@ CrazyGolfmanager* managerOf(const rt::Ref<rt::Node>& n) {
 
 // ---- the game ----
 
-CrazyGolfGameSceneScript::CrazyGolfGameSceneScript()
-    : QuizGame(QuizVariant{QuizVariant::Start::Soccer, 420, 500, -680, true, true, false, kHoles}) {}
+namespace {
+QuizVariant golfVariant() {
+    QuizVariant v{QuizVariant::Start::Soccer, 420, 500, -680, true, true};
+    v.maxQuestions = CrazyGolfGameSceneScript::kHoles;
+    return v;
+}
+} // namespace
+
+CrazyGolfGameSceneScript::CrazyGolfGameSceneScript() : QuizGame(golfVariant()) {}
 
 rt::Node* CrazyGolfGameSceneScript::level(int q) {
     rt::Node* l = q >= 0 && q < int(QuestionLevels.size()) ? QuestionLevels[size_t(q)].get() : nullptr;

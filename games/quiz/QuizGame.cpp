@@ -77,7 +77,7 @@ void QuizGame::onCreated() {
 bool QuizGame::openRecord() {
     // The scene's context names the lesson and the entry once it is itself created, so the record is
     // opened before the first frame.
-    SD = m_record.open(runtime(), name(), save());
+    SD = loadSave();
     if (!SD) {
         showNotice("SceneData");
         return false;
@@ -89,6 +89,14 @@ bool QuizGame::openRecord() {
         activityData->totalScore = totalQuestions;
     }
     return true;
+}
+
+SceneData* QuizGame::loadSave() {
+    return m_record.open(runtime(), name(), save());
+}
+
+void QuizGame::storeSave() {
+    m_record.store(save());
 }
 
 bool QuizGame::loadSource() {
@@ -175,6 +183,7 @@ void QuizGame::recordHomes() {
     if (rt::Text* l = label(0)) initialColor = l->color;
     if (QuestionPanel) startYPositionOfQuestion = QuestionPanel->localPosition().y;
     if (AnswersPanel) startXPositionOfAnswers = AnswersPanel->localPosition().x;
+    if (AnswersPanel) startYPositionOfAnswers = AnswersPanel->localPosition().y;
     if (ControlPanel) startXPositionOfControlPanel = ControlPanel->localPosition().x;
     if (m_variant.startOutside) {
         auto put = [](rt::Node* n, float dx, float dy) {
@@ -182,7 +191,10 @@ void QuizGame::recordHomes() {
         };
         put(QuestionPanel.get(), 0, m_variant.outQuestionY);
         put(ControlPanel.get(), m_variant.outControlX, 0);
-        put(AnswersPanel.get(), m_variant.outAnswersX, 0);
+        if (m_variant.answersVertical)
+            put(AnswersPanel.get(), 0, m_variant.outAnswersX);
+        else
+            put(AnswersPanel.get(), m_variant.outAnswersX, 0);
     }
 }
 
@@ -220,7 +232,7 @@ void QuizGame::onDestroyed() {
     if (m_shotRunning) givenAnswersArray[size_t(Indexing)].clear();
     save().givenAnswersArray = givenAnswersArray;
     save().notAnsweredQuestionsList = notAnsweredQuestionsList;
-    m_record.store(save());
+    storeSave();
 }
 
 // ---- preparing the sentences ----
@@ -341,7 +353,7 @@ void QuizGame::FadeInPanels() {
     rt::Tweens& tw = runtime().tweens();
     if (ControlPanel) tw.moveLocalAxis(*ControlPanel, rt::Axis::X, startXPositionOfControlPanel, 1);
     if (QuestionPanel) tw.moveLocalAxis(*QuestionPanel, rt::Axis::Y, startYPositionOfQuestion, 1);
-    if (AnswersPanel) tw.moveLocalAxis(*AnswersPanel, rt::Axis::X, startXPositionOfAnswers, 1);
+    if (AnswersPanel) moveAnswers(0);
     AdjustQuestion();
 }
 
@@ -392,7 +404,8 @@ void QuizGame::ShowAnswers() {
 }
 
 void QuizGame::ResetAllToInitialState() {
-    for (int i = 0; i < numOfAns && i < int(Answers.size()); ++i) {
+    const int n = m_variant.resetEveryButton ? int(Answers.size()) : numOfAns;
+    for (int i = 0; i < n && i < int(Answers.size()); ++i) {
         if (rt::Text* l = label(i)) l->setColor(initialColor);
         if (rt::Button* b = Answers[size_t(i)].get()) b->setInteractable(true);
     }
@@ -429,6 +442,11 @@ void QuizGame::ShotClick() {
     const int shot = ++m_shots;
     playResult(isRight(Indexing));
     if (m_shotRunning) startRoutine(judgeIfStuck(shot));
+}
+
+void QuizGame::judgeAtOnce(const std::string& missing) {
+    rt::logError(name(), ": no ", missing, " in the scene; the shot is judged at once");
+    Check();
 }
 
 rt::Routine QuizGame::judgeIfStuck(int shot) {
@@ -526,8 +544,7 @@ void QuizGame::tweenOut(bool thenFadeIn) {
     if (QuestionPanel)
         tw.moveLocalAxis(*QuestionPanel, rt::Axis::Y, startYPositionOfQuestion + m_variant.outQuestionY, 1);
     if (AnswersPanel) {
-        rt::Tween t =
-            tw.moveLocalAxis(*AnswersPanel, rt::Axis::X, startXPositionOfAnswers + m_variant.outAnswersX, 1);
+        rt::Tween t = moveAnswers(m_variant.outAnswersX);
         if (thenFadeIn) {
             rt::Ref<QuizGame> self(this);
             t.onComplete([self] {
@@ -537,6 +554,13 @@ void QuizGame::tweenOut(bool thenFadeIn) {
     } else if (thenFadeIn) {
         FadeInPanels();
     }
+}
+
+rt::Tween QuizGame::moveAnswers(float offset) {
+    if (m_variant.answersVertical)
+        return runtime().tweens().moveLocalAxis(*AnswersPanel, rt::Axis::Y, startYPositionOfAnswers + offset,
+                                                1);
+    return runtime().tweens().moveLocalAxis(*AnswersPanel, rt::Axis::X, startXPositionOfAnswers + offset, 1);
 }
 
 // ---- the final panel ----

@@ -21,6 +21,7 @@
 #include "runtime/scene/Component.h"
 #include "runtime/scene/Node.h"
 #include "runtime/scene/Routine.h"
+#include "runtime/scene/Tween.h"
 #include "runtime/scene/TypeRegistry.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/Text.h"
@@ -67,10 +68,12 @@ struct QuizVariant {
     enum class Start { Soccer, Fishing };
     Start start = Start::Soccer;
     float outQuestionY = 350, outControlX = 400, outAnswersX = -650; // fade-out offsets from home
-    bool startOutside = false;   // the panels start at their outside positions
-    bool numberWithStop = false; // "3." rather than "3"
-    bool travelBetween = false;  // the next question comes from the game's travel, not the fade-out
-    size_t maxQuestions = 0;     // questions beyond it are left out (0: no limit)
+    bool startOutside = false;     // the panels start at their outside positions
+    bool numberWithStop = false;   // "3." rather than "3"
+    bool travelBetween = false;    // the next question comes from the game's travel, not the fade-out
+    bool answersVertical = false;  // the answers panel slides along y (outAnswersX is then a y offset)
+    bool resetEveryButton = false; // a new question resets every answer button, not only those it shows
+    size_t maxQuestions = 0;       // questions beyond it are left out (0: no limit)
 };
 
 /// The row of the final panel.
@@ -154,6 +157,7 @@ public:
 
     // --- state ---
     float startYPositionOfQuestion = 0, startXPositionOfAnswers = 0, startXPositionOfControlPanel = 0;
+    float startYPositionOfAnswers = 0;
     float maxLineWidth = 0, maxFinalPanelLineWidth = 0;
     int Indexing = 0;
     static int numOfAns;
@@ -237,8 +241,15 @@ protected:
     virtual void onFadeOut() {}              // FadeOutPanels, first step
     /// The next question comes from an animation event: shown anyway if it has not come in a while.
     void expectQuestion();
+    /// A shot with nothing in the scene to play it (`missing` named in the log line) is judged at once.
+    void judgeAtOnce(const std::string& missing);
+
+    /// Loads and stores the game's record as its own type (a game's record may add fields).
+    virtual SceneData* loadSave();
+    virtual void storeSave();
 
     QuizVariant m_variant;
+    ActivityRecord m_record;
 
 private:
     void bindClicks();
@@ -250,13 +261,13 @@ private:
     void setActive(const rt::Ref<rt::Button>& b, bool on);
     rt::Text* label(int button) const;
     void tweenOut(bool thenFadeIn);
+    rt::Tween moveAnswers(float offset);
     void removeRows();
 
     rt::Routine judgeIfStuck(int shot);
     rt::Routine askIfStuck(int asked);
     static constexpr float kLongestResult = 8; // seconds; every result animation of ours is shorter
 
-    ActivityRecord m_record;
     int m_shots = 0;
     int m_asked = 0; // questions shown so far
     bool m_playable = true;
@@ -292,5 +303,5 @@ protected:
     void onStart() override;
 };
 
-/// Registers the engine's components and both games' for scene documents.
+/// Registers the engine's components and the games' for scene documents.
 void registerQuizComponents();

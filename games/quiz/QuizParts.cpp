@@ -6,6 +6,7 @@
 #include "games/quiz/Golf.h"
 #include "games/quiz/QuizGame.h"
 #include "games/quiz/Soccer.h"
+#include "games/quiz/SpaceCow.h"
 #include "runtime/base/Random.h"
 #include "runtime/scene/Fields.h"
 #include "runtime/scene/Runtime.h"
@@ -100,6 +101,18 @@ struct GolfSetGamePlayState : SetGamePlayState {
         m("SetGameState", &GolfSetGamePlayState::SetGameState);
     }
 };
+struct SpaceCowAnswerOnClickScript : QuizAnswerClick {};
+struct SpaceCowScrollbarScript : QuizScrollbar {};
+struct SpaceCowQuestionContainer : QuestionContainer {
+    static void methods(rt::MethodList<SpaceCowQuestionContainer>& m) {
+        m("OnDropDownValueChange", &SpaceCowQuestionContainer::OnDropDownValueChange);
+    }
+};
+struct CowSetGamePlayState : SetGamePlayState {
+    static void methods(rt::MethodList<CowSetGamePlayState>& m) {
+        m("SetGameState", &CowSetGamePlayState::SetGameState);
+    }
+};
 } // namespace
 
 void registerQuizComponents() {
@@ -132,6 +145,18 @@ void registerQuizComponents() {
     rt::registerComponent<FishSkinButton>("FishSkinButton");
     rt::registerComponent<SoccerScrollbarScript>("SoccerScrollbarScript");
     rt::registerComponent<FishScrollbarScript>("FishScrollbarScript");
+    rt::registerComponent<SpaceCowGameSceneScript>("SpaceCowGameSceneScript");
+    rt::registerComponent<SpaceCowAnswerOnClickScript>("SpaceCowAnswerOnClickScript");
+    rt::registerComponent<SpaceCowQuestionContainer>("SpaceCowQuestionContainer");
+    rt::registerComponent<SpaceCowScrollbarScript>("SpaceCowScrollbarScript");
+    rt::registerComponent<CowSetGamePlayState>("CowSetGamePlayState");
+    rt::registerComponent<CowGameManager>("CowGameManager");
+    rt::registerComponent<ModeSelected>("ModeSelected");
+    rt::registerComponent<SpaceCowEnableContinue>("SpaceCowEnableContinue");
+    rt::registerComponent<ShipPositionManager>("ShipPositionManager");
+    rt::registerComponent<PlayerChoiceManager>("PlayerChoiceManager");
+    rt::registerComponent<EnableDisableCheck>("EnableDisableCheck");
+    rt::registerComponent<StartMainGame>("StartMainGame");
     rt::registerComponent<IntroToStart>("IntroToStart");
     rt::registerComponent<GameplayToScoreboard>("GameplayToScoreboard");
     rt::registerComponent<Threshold>("Threshold");

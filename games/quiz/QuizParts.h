@@ -1,12 +1,26 @@
 #pragma once
 // The small components of the quiz game scenes, each bound to buttons or animation events there.
 
+#include <string>
 #include <vector>
 
 #include "runtime/anim/Animator.h"
 #include "runtime/scene/Component.h"
 #include "runtime/scene/Node.h"
 #include "runtime/scene/TypeRegistry.h"
+
+namespace quiz {
+/// Plays `state` on the animator of `n`, when both are there.
+inline void playOn(const rt::Ref<rt::Node>& n, const std::string& state) {
+    if (rt::Node* x = n.get())
+        if (auto* a = x->get<rt::Animator>()) a->Play(state);
+}
+/// Empties a class-wide instance slot that still names `self`.
+template <class T>
+void releaseSlot(T*& slot, T* self) {
+    if (slot == self) slot = nullptr;
+}
+} // namespace quiz
 
 class IntroToStart : public rt::Component {
 public:

@@ -29,8 +29,7 @@ void SoccerGameSceneScript::onEnterGame() {
 void SoccerGameSceneScript::playResult(bool right) {
     SoccerAnimManagerScript* kick = SoccerAnimManagerScript::AnimValues;
     if (!kick || !kick->get<rt::Animator>()) {
-        rt::logError(name(), ": no kick animation in the scene; the shot is judged at once");
-        Check();
+        judgeAtOnce("kick animation");
         return;
     }
     right ? kick->Win_() : kick->Lose_();

@@ -43,7 +43,7 @@ TEST(QuizSource, ContentTheGameCannotPlayIsRefusedAtItsLine) {
         {{"A _.", "only"}, "at least one wrong one"},
         {{"A _."}, "sentence with _ | right#wrong#wrong"},
     };
-    for (const char* kind : {"soccer", "fishing", "golf"})
+    for (const char* kind : {"soccer", "fishing", "spacecow", "golf"})
         for (const Case& c : cases) {
             auto reports = checkBlock(kind, {{"Fine _.", "a#b"}, c.item});
             ASSERT_EQ(reports.size(), 1u) << kind << ": " << c.expected;

@@ -3,12 +3,15 @@
 // template, the game's own scenery with its animators, and a SceneData whose record goes to a real SQLite
 // file. Results end through their animations' events on the virtual clock.
 
+#include <gtest/gtest.h>
+
 #include "core/storage/Storage.h"
 #include "core/storage/StorageRecords.h"
 #include "games/quiz/Fishing.h"
 #include "games/quiz/Golf.h"
 #include "games/quiz/QuizGame.h"
 #include "games/quiz/Soccer.h"
+#include "games/quiz/SpaceCow.h"
 #include "lessons/setup/SceneData.h"
 #include "runtime/anim/Animator.h"
 #include "runtime/anim/MotionTrail.h"
@@ -24,7 +27,6 @@
 #include "runtime/ui/UiComponents.h"
 #include "tests/support/SceneHarness.h"
 #include "tests/support/TempDir.h"
-#include <gtest/gtest.h>
 
 namespace quiztest {
 
@@ -48,16 +50,24 @@ inline std::string kickController() {
            R"(],"transitions":[],"clips":[)" + clips + "]}";
 }
 
-/// A controller of `states`, each 0.5 s long and calling `method` at its end (none for "").
-inline std::string controllerOf(const std::vector<std::pair<std::string, std::string>>& states) {
+/// A controller of `states`, each 0.5 s long and calling `method` at its end (none for ""; several
+/// separated by ","), with `more` (parameters and transitions) as JSON members.
+inline std::string controllerOf(const std::vector<std::pair<std::string, std::string>>& states,
+                                const std::string& more = R"("parameters":[],"transitions":[])") {
     std::string st, clips;
     for (auto& [name, method] : states) {
         if (!st.empty()) st += ",", clips += ",";
         st += R"({"name":")" + name + R"(","clip":")" + name + R"("})";
-        clips += R"({"name":")" + name + R"(","length":0.5,"tracks":[],"events":[)" +
-                 (method.empty() ? "" : R"({"time":0.5,"method":")" + method + R"("})") + "]}";
+        std::string events;
+        for (size_t at = 0; at < method.size();) {
+            size_t end = std::min(method.find(',', at), method.size());
+            if (!events.empty()) events += ",";
+            events += R"({"time":0.5,"method":")" + method.substr(at, end - at) + R"("})";
+            at = end + 1;
+        }
+        clips += R"({"name":")" + name + R"(","length":0.5,"tracks":[],"events":[)" + events + "]}";
     }
-    return R"({"parameters":[],"states":[)" + st + R"(],"transitions":[],"clips":[)" + clips + "]}";
+    return "{" + more + R"(,"states":[)" + st + R"(],"clips":[)" + clips + "]}";
 }
 
 inline rt::Animator& animated(rt::Node& n, const std::string& controller) {
@@ -73,7 +83,7 @@ struct Source {
 /// One soccer game scene; `record` is the entry's ActivityData (shared across visits, as the lesson's).
 class QuizWorld {
 public:
-    enum class Game { Soccer, Fishing, Golf };
+    enum class Game { Soccer, Fishing, SpaceCow, Golf };
     QuizWorld(const Source& src, std::shared_ptr<ActivityData> record, bool enableSave = true,
               bool withData = true, Game kind = Game::Soccer) {
         rt::setLogToStderr(false);
@@ -94,6 +104,8 @@ public:
             game = &board.add<SoccerGameSceneScript>();
         else if (kind == Game::Fishing)
             game = fish = &board.add<FishGameSceneScript>();
+        else if (kind == Game::SpaceCow)
+            game = cow = &board.add<SpaceCowGameSceneScript>();
         else
             game = golf = &board.add<CrazyGolfGameSceneScript>();
         rt::Node& start = board.addChild("StartScene");
@@ -164,6 +176,8 @@ public:
             animator = &kick.add<rt::Animator>();
             animator->setController(rt::AnimatorController::parse(kickController(), "kick").value());
             kicks = &kick.add<SoccerAnimManagerScript>();
+        } else if (kind == Game::SpaceCow) {
+            buildSpaceCow(board, start, scene_);
         } else if (kind == Game::Golf) {
             buildCourse(start, scene_, std::min<size_t>(src.questions.size(), 10));
         } else {
@@ -312,7 +326,7 @@ public:
     void next() {
         game->continueButton->click();
         settle();
-        if (fish) settle(); // the boat's trip brings the next question
+        if (fish || cow) settle(); // the boat's or the ship's trip brings the next question
     }
     std::string overlay(size_t k) { return game->AnswersTextList.at(k)->text; }
     QuestionContainer& row(int q) {
@@ -342,6 +356,84 @@ public:
     CrazyGolfPlayerMode* golfMode = nullptr;
     CrazyGolfModeManagerScript* golfPanels = nullptr;
     std::vector<rt::Ref<rt::Node>> golfHoles;
+
+    SpaceCowGameSceneScript* cow = nullptr;
+    CowGameManager* cows = nullptr;
+    PlayerChoiceManager* pilots = nullptr;
+    ModeSelected* pilotInShip = nullptr;
+    rt::Animator* shipAnim = nullptr;
+    rt::Animator* choiceShipAnim = nullptr;
+    rt::Button* startButton = nullptr;
+
+    /// The ship, its route of ten cows, the pilot choice and the doors, each animation ending in its event.
+    void buildSpaceCow(rt::Node& board, rt::Node& start, rt::Node& game) {
+        std::vector<std::pair<std::string, std::string>> trips{{"Waiting", ""}};
+        const std::vector<std::string> steps = CowGameManager().MySteps;
+        for (size_t k = 0; k < steps.size(); ++k)
+            trips.push_back({steps[k], k + 1 < steps.size() ? "GotoIdlePosSpaceShip"
+                                                            : "GotoIdlePosSpaceShip,ResetBGToFirstFrame"});
+        rt::Node& bg = game.addChild("Route");
+        bgAnimator = &animated(bg, controllerOf(trips));
+        bg.add<ShipPositionManager>();
+        rt::Node& ship = game.addChild("Ship");
+        shipAnim = &animated(ship, controllerOf({{"ContainerIDle", ""},
+                                                 {"ShipAdaptCow", "EnableContinueButton"},
+                                                 {"ShipTravelling_", ""},
+                                                 {"ShipTravelling_GoToCow", "CallFadeInPanels"}},
+                                                R"("parameters":[{"name":"GoTravelEnd"}],)"
+                                                R"("transitions":[{"from":"ShipTravelling_",)"
+                                                R"("to":"ShipTravelling_GoToCow",)"
+                                                R"("conditions":[{"param":"GoTravelEnd"}]}])"));
+        cows = &ship.add<CowGameManager>();
+        cows->SpaceShip = &ship;
+        cows->MyTravelBG = &bg;
+        for (int k = 0; k < 10; ++k) {
+            rt::Node& c = bg.addChild("Cow" + std::to_string(k + 1));
+            animated(c, controllerOf({{"CowIdle", ""}, {"CowGoToShiP", ""}, {"CowGoGrazy", ""}}));
+            cows->Cow_Players.emplace_back(&c);
+        }
+        pilotInShip = &ship.add<ModeSelected>();
+        for (const char* name : {"boy", "girl"})
+            pilotInShip->MyShipPlayers.push_back({name, std::make_shared<rt::Sprite>()});
+        pilotInShip->CurrentSprite = &ship.addChild("Pilot").add<rt::Image>();
+        ship.add<SpaceCowEnableContinue>();
+
+        rt::Node& choice = start.addChild("Choice");
+        pilots = &choice.add<PlayerChoiceManager>();
+        for (const char* name : {"Boy", "Girl"}) {
+            rt::Node& b = choice.addChild(name);
+            b.add<rt::Button>();
+            pilots->BoyGirlBtns.emplace_back(&b);
+        }
+        rt::Node& startNode = choice.addChild("Start");
+        startButton = &startNode.add<rt::Button>();
+        pilots->StartBtn = &startNode;
+        rt::Node& choiceShip = choice.addChild("ChoiceShip");
+        choiceShipAnim = &animated(choiceShip, controllerOf({{"spacecraft_idl_boy", ""},
+                                                             {"spacecraft_idl_girl", ""},
+                                                             {"spacecraft_choice_boy", "CloseBoy"},
+                                                             {"spacecraft_choice_girl", "CloseGirl"}}));
+        pilots->PlayerAnimator = choiceShipAnim;
+        choiceShip.add<EnableDisableCheck>().startBtn = startButton;
+
+        rt::Node& launch = board.addChild("Launch");
+        launch.setActive(false);
+        rt::Node& doors = board.addChild("Doors");
+        auto& opener = doors.add<StartMainGame>();
+        opener.DoorManager = &animated(
+            doors,
+            controllerOf({{"door_open", ""},
+                          {"door_close", "Canvas_PlayerChoiceDisable,StartMainGameFunction,SetGameState"}}));
+        opener.Canvas_PlayerChoice = &start;
+        opener.Canvas_GamePlay = &game;
+        opener.PlayerContent = &launch;
+        opener.startButton = startButton;
+        // By its scene name: the doors' clip calls its SetGameState.
+        doors.attachComponent(rt::TypeRegistry::instance().find("CowSetGamePlayState")->create());
+    }
+    std::string cowState(int k) { return cows->Cow_Players[size_t(k)]->get<rt::Animator>()->currentState(); }
+    bool shown(int pilotButton) { return pilots->BoyGirlBtns[size_t(pilotButton)]->activeSelf(); }
+    const rt::Sprite* pilotPicture() { return pilotInShip->CurrentSprite->sprite.value.get(); }
 
     int fishShown() const {
         int n = 0;

@@ -1,4 +1,4 @@
-// The quiz engine on a headless soccer or fishing scene (QuizWorld.h).
+// The quiz engine on a headless soccer, fishing or space cow scene (QuizWorld.h).
 
 #include <gtest/gtest.h>
 
@@ -401,6 +401,185 @@ TEST_F(QuizTest, TheChosenFisherSailsAndIsChosenAgainOnTheNextVisit) {
     EXPECT_EQ(stored().playerSelected, 1);
     QuizWorld w(kFour, record, true, true, QuizWorld::Game::Fishing);
     EXPECT_EQ(w.fisherImage->sprite.value, w.fish->ModeImagesPlayer[1].value);
+}
+
+// ---- space cow ----
+
+Source questions(int n) {
+    Source s;
+    for (int i = 0; i < n; ++i) {
+        s.questions.push_back("Cow " + std::to_string(i + 1) + " can _.");
+        s.answers.push_back("moo" + std::to_string(i + 1) + "#bark#quack");
+    }
+    return s;
+}
+
+TEST_F(QuizTest, ChoosingTheGirlPilotOffersOnlyTheBoyAndStartAndShePilotsTheShip) {
+    QuizWorld w(questions(2), entry(2), true, true, QuizWorld::Game::SpaceCow);
+    EXPECT_TRUE(w.game->startScene->activeSelf());
+    EXPECT_FALSE(w.shown(0)) << "the boy is the first pilot";
+    EXPECT_TRUE(w.shown(1));
+    w.pilots->BoyGirlBtns[1]->get<rt::Button>()->click();
+    w.frames(1);
+    EXPECT_EQ(w.choiceShipAnim->currentState(), "spacecraft_choice_girl");
+    EXPECT_FALSE(w.shown(0)) << "nothing to press while the pilots swap";
+    EXPECT_FALSE(w.shown(1));
+    EXPECT_FALSE(w.pilots->StartBtn->activeSelf());
+    w.settle();
+    EXPECT_TRUE(w.shown(0));
+    EXPECT_FALSE(w.shown(1));
+    EXPECT_TRUE(w.pilots->StartBtn->activeSelf());
+    // The panels wait outside: the answers above, sliding along y.
+    const float answersHome = w.game->startYPositionOfAnswers;
+    EXPECT_FLOAT_EQ(w.game->AnswersPanel->localPosition().y, answersHome + 680);
+    w.startButton->click();
+    w.startButton->click(); // a second tap while the doors move starts nothing more
+    w.settle();
+    EXPECT_TRUE(w.game->save().gamePlayState);
+    EXPECT_FALSE(w.game->startScene->activeSelf());
+    EXPECT_TRUE(w.game->gameScene->activeSelf());
+    EXPECT_EQ(w.game->activityData->attempts, 1);
+    EXPECT_EQ(w.pilotPicture(), w.pilotInShip->MyShipPlayers[1].value.get());
+    w.settle();
+    EXPECT_EQ(w.game->Number->text, "1.") << "the ship's arrival brings the first question";
+    EXPECT_FLOAT_EQ(w.game->AnswersPanel->localPosition().y, answersHome);
+}
+
+TEST_F(QuizTest, AWrongAnswerSendsTheCowWildOnlyAfterTheShipHasAdaptedARightOneBeamsItIn) {
+    QuizWorld w(questions(2), entry(2), true, true, QuizWorld::Game::SpaceCow);
+    w.enter();
+    w.settle();
+    w.pick("bark");
+    w.game->shotButton->click();
+    w.frames(1);
+    EXPECT_EQ(w.shipAnim->currentState(), "ShipAdaptCow");
+    w.frames(14); // 0.25 s
+    EXPECT_EQ(w.cowState(0), "CowIdle");
+    w.frames(6); // 0.35 s
+    EXPECT_EQ(w.cowState(0), "CowGoGrazy");
+    w.settle();
+    EXPECT_FALSE(w.game->shotRunning()) << "the ship's adapt clip judges at its end";
+    EXPECT_EQ(w.score(), 0);
+    w.next();
+    EXPECT_EQ(w.game->Indexing, 1);
+    EXPECT_EQ(w.cowState(0), "CowIdle") << "the last stop's cow is back at rest";
+    w.pick("moo2");
+    w.game->shotButton->click();
+    w.frames(1);
+    EXPECT_EQ(w.cowState(1), "CowGoToShiP");
+    w.settle();
+    EXPECT_EQ(w.score(), 1);
+}
+
+TEST_F(QuizTest, EveryContinueFliesOneStopAndTwelveQuestionsWrapAfterTheTenthCow) {
+    QuizWorld w(questions(12), entry(12), true, true, QuizWorld::Game::SpaceCow);
+    rt::LogCapture log;
+    w.enter();
+    w.settle();
+    for (int q = 0; q < 12; ++q) {
+        ASSERT_EQ(w.game->Indexing, q);
+        EXPECT_EQ(w.cows->MyCounterStep, q % 10);
+        w.pick("moo" + std::to_string(q + 1));
+        w.game->shotButton->click();
+        w.frames(1);
+        EXPECT_EQ(w.cowState(q % 10), "CowGoToShiP") << "question " << q + 1 << " beams the cow of its stop";
+        w.settle();
+        w.game->continueButton->click();
+        w.frames(1);
+        if (q < 11) {
+            EXPECT_EQ(w.bgAnimator->currentState(), w.cows->MySteps[size_t(q % 10)]);
+            EXPECT_EQ(w.shipAnim->currentState(), "ShipTravelling_");
+        }
+        EXPECT_GE(w.cows->MyCounterStep, 0);
+        EXPECT_LE(w.cows->MyCounterStep, 9);
+        w.settle();
+        w.settle();
+        if (q == 9) {
+            EXPECT_EQ(w.bgAnimator->currentState(), "Waiting")
+                << "the tenth trip ends back at the first stop";
+            EXPECT_EQ(w.cows->MyCounterStep, 0);
+            EXPECT_EQ(w.cowState(9), "CowIdle");
+        }
+    }
+    EXPECT_FALSE(log.contains("no cow number"));
+    ASSERT_TRUE(w.game->FinalPanel->activeSelf());
+    EXPECT_EQ(w.score(), 12);
+    EXPECT_EQ(w.cows->MyCounterStep, 0) << "a perfect game sends the ship back to the start";
+    EXPECT_EQ(w.shipAnim->currentState(), "ContainerIDle");
+    // The background's reset event, whatever stop it comes at.
+    w.cows->setStep(6);
+    w.bgAnimator->node().get<ShipPositionManager>()->ResetBGToFirstFrame();
+    EXPECT_EQ(w.cows->MyCounterStep, 0);
+}
+
+TEST_F(QuizTest, TheRouteStopAndThePilotAreKeptAfterLeavingAndComingBack) {
+    auto record = entry(5);
+    {
+        QuizWorld w(questions(5), record, true, true, QuizWorld::Game::SpaceCow);
+        w.pilots->PlayerChoiceFunction(1);
+        w.settle();
+        w.enter();
+        w.settle();
+        for (int q = 0; q < 3; ++q) {
+            w.shoot(q == 1 ? "bark" : "moo" + std::to_string(q + 1));
+            w.next();
+        }
+        EXPECT_EQ(w.cows->MyCounterStep, 3);
+    }
+    SoccerSave plain = stored();
+    EXPECT_EQ(plain.playerSelected, 1);
+    CowSave saved;
+    Storage::Instance().LoadData("L1Act1", saved);
+    EXPECT_EQ(saved.MyCounterStep, 3);
+    QuizWorld w(questions(5), record, true, true, QuizWorld::Game::SpaceCow);
+    EXPECT_EQ(w.cows->MyCounterStep, 3);
+    EXPECT_EQ(w.pilotPicture(), w.pilotInShip->MyShipPlayers[1].value.get());
+    EXPECT_EQ(w.bgAnimator->currentState(), w.cows->MySteps[2]) << "the ship flies back into its stop";
+    w.settle();
+    EXPECT_EQ(w.game->Indexing, 3);
+    EXPECT_EQ(w.score(), 2);
+    w.shoot("moo4");
+    EXPECT_EQ(w.cowState(3), "CowGoToShiP") << "the fourth question's cow";
+    // The pilot screen, shown again, offers the boy: the girl is chosen already.
+    w.game->startScene->setActive(true);
+    w.frames(1);
+    EXPECT_TRUE(w.shown(0));
+    EXPECT_FALSE(w.shown(1));
+    EXPECT_EQ(w.choiceShipAnim->currentState(), "spacecraft_idl_girl");
+}
+
+TEST_F(QuizTest, TryAgainFliesOnToAskTheWrongOneAndAPerfectRestartFliesFromTheFirstStop) {
+    QuizWorld w(questions(2), entry(2), true, true, QuizWorld::Game::SpaceCow);
+    w.enter();
+    w.settle();
+    w.shoot("moo1");
+    w.next();
+    w.shoot("bark");
+    w.game->continueButton->click();
+    w.settle();
+    ASSERT_TRUE(w.game->FinalPanel->activeSelf());
+    EXPECT_EQ(w.cows->MyCounterStep, 1) << "no trip to the final panel";
+    w.game->RestartClick();
+    w.frames(1);
+    EXPECT_EQ(w.bgAnimator->currentState(), w.cows->MySteps[1]);
+    w.settle();
+    EXPECT_EQ(w.game->Indexing, 1);
+    EXPECT_EQ(w.cows->MyCounterStep, 2);
+    w.shoot("moo2");
+    w.game->continueButton->click();
+    w.settle();
+    ASSERT_TRUE(w.game->FinalPanel->activeSelf());
+    EXPECT_EQ(w.cows->MyCounterStep, 0);
+    EXPECT_EQ(w.bgAnimator->currentState(), "Waiting") << "the route starts again at its first stop";
+    w.game->RestartClick();
+    w.frames(1);
+    EXPECT_TRUE(w.game->startScene->activeSelf()) << "the pilot choice comes back";
+    w.startButton->click();
+    w.settle();
+    w.settle();
+    EXPECT_EQ(w.game->Number->text, "1.");
+    w.shoot("moo1");
+    EXPECT_EQ(w.cowState(0), "CowGoToShiP");
 }
 
 } // namespace

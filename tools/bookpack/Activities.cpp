@@ -16,17 +16,17 @@ ActivityKind dragdropActivity();
 ActivityKind categoryActivity();
 ActivityKind soccerActivity();
 ActivityKind fishingActivity();
+ActivityKind spaceCowActivity();
 ActivityKind golfActivity();
 ActivityKind crosswordActivity();
 ActivityKind tickcrossActivity();
 
 const std::vector<ActivityKind>& activityKinds() {
     static const std::vector<ActivityKind> kinds = {
-        matchActivity(),      mchoiceActivity(),    mchoiceTextActivity(),
-        wordsearchActivity(), unscrambleActivity(), unscrambleClickActivity(),
-        wheelActivity(),      dragdropActivity(),   categoryActivity(),
-        soccerActivity(),     fishingActivity(),    crosswordActivity(),
-        tickcrossActivity(),  golfActivity(),
+        matchActivity(),      mchoiceActivity(),         mchoiceTextActivity(), wordsearchActivity(),
+        unscrambleActivity(), unscrambleClickActivity(), wheelActivity(),       dragdropActivity(),
+        categoryActivity(),   soccerActivity(),          fishingActivity(),     spaceCowActivity(),
+        crosswordActivity(),  tickcrossActivity(),       golfActivity(),
     };
     return kinds;
 }

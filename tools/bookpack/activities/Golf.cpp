@@ -274,8 +274,7 @@ void buildGolf(ActivityScene& s) {
     Ui& ui = s.ui;
     const size_t count = std::min(kHoles, s.source.items.size());
     QuizNodes q = furniture(
-        s, {"CrazyGolfOnAnswerClickScript", "CrazyGolfQuestionContainer", "GolfSetGamePlayState", "Putt ▶"},
-        "Crazy golf · Μίνι γκολφ",
+        s, "CrazyGolf", "Crazy golf · Μίνι γκολφ",
         "Choose your golfer, then answer right to sink the ball · Διάλεξε παίκτη και απάντησε σωστά");
     // The course shows through the board: the screen's own background gives way to the cameras'.
     if (DocNode* bg = findChild(s.canvas, "Background")) bg->active = false;
@@ -367,7 +366,7 @@ ActivityKind golfActivity() {
                            "CrazyGolfEnablePressedButton",
                            "GolfCameraFit"};
     kind.check = [](const Lesson&, const ActivitySource& a, const ActivityReport& report) {
-        return checkQuiz(a, report, kHoles, "a golf course has at most 10 holes");
+        return checkQuizUpTo(a, report, kHoles, "a golf course has at most 10 holes");
     };
     kind.build = buildGolf;
     kind.checkStrip = false;

@@ -2,6 +2,7 @@
 //
 //   activity: soccer | Score a goal | Βάλε γκολ
 //   activity: fishing | Catch a fish | Πιάσε ένα ψάρι
+//   activity: spacecow | Collect the cows | Μάζεψε τις αγελάδες   (its builder: SpaceCow.cpp)
 //   item: The cat is _ the box. | in#on#under
 //                     a sentence with blanks ("_"; a full stop or comma after one stays) and its
 //                     alternatives separated by "#", the right one first; an alternative fills several
@@ -23,7 +24,9 @@
 
 namespace bookpack {
 
-namespace quizkit {
+using namespace quizkit;
+
+namespace {
 
 std::string unescapeLineFeeds(std::string s) {
     for (size_t at = 0; (at = s.find("\\n", at)) != std::string::npos;)
@@ -31,60 +34,6 @@ std::string unescapeLineFeeds(std::string s) {
     return s;
 }
 
-int checkQuiz(const ActivitySource& a, const ActivityReport& report, size_t maxQuestions,
-              const std::string& tooMany) {
-    for (auto& [key, value] : a.options)
-        report(a.optionLine(key), "unknown option \"" + key + "\"");
-    if (a.items.size() > maxQuestions && !tooMany.empty())
-        report(a.line, tooMany);
-    else if (a.items.empty() || a.items.size() > maxQuestions)
-        report(a.line, "a quiz game has 1 to " + std::to_string(maxQuestions) + " questions, not " +
-                           std::to_string(a.items.size()));
-    for (auto& item : a.items) {
-        if (item.fields.size() != 2) {
-            report(item.line, "a question is \"sentence with _ | right#wrong#wrong\"");
-            continue;
-        }
-        const std::string sentence = unescapeLineFeeds(item.fields[0]);
-        std::string problem = quiz::contentProblem(sentence, item.fields[1], kButtons);
-        if (!problem.empty()) report(item.line, problem);
-        std::set<std::string> seen;
-        for (auto& alt : quiz::splitOn(item.fields[1], quiz::kAlternativeSeparator)) {
-            if (alt.empty()) report(item.line, "an alternative is empty");
-            if (!seen.insert(alt).second) report(item.line, "the alternative \"" + alt + "\" is given twice");
-        }
-        if (quiz::splitOn(item.fields[1], quiz::kAlternativeSeparator).size() < 2)
-            report(item.line, "a question needs a right alternative and at least one wrong one");
-    }
-    return int(a.items.size());
-}
-
-// ---- shared furniture ----
-
-DocNode* findChild(DocNode& parent, const std::string& name) {
-    for (auto& c : parent.children())
-        if (c->name == name) return c.get();
-    return nullptr;
-}
-
-int64_t textNode(DocNode& n, const std::string& s, float size, Color c, Align align, bool bold) {
-    return Ui::text(n, s, size, c, align, bold, true);
-}
-
-DocNode& discShape(Ui& ui, DocNode& parent, const std::string& name, float x, float y, float d, Color c) {
-    DocNode& n = parent.child(name).at(x, y).sized(d, d);
-    Ui::image(n, c, ui.disc(int(d)), false);
-    return n;
-}
-
-DocNode& box(Ui& ui, DocNode& parent, const std::string& name, float x, float y, float w, float h, Color c,
-             float r) {
-    DocNode& n = parent.child(name).at(x, y).sized(w, h);
-    Ui::image(n, c, r > 0 ? ui.rounded(int(w), int(h), r) : std::string(), false);
-    return n;
-}
-
-namespace {
 /// A dropdown whose list opens above it.
 int64_t dropdown(Ui& ui, DocNode& parent, float w, float h, float x, Color face) {
     DocNode& d = parent.child("Dropdown").anchored(1, 0.5f).at(x, 0).sized(w, h);
@@ -114,9 +63,89 @@ int64_t dropdown(Ui& ui, DocNode& parent, float w, float h, float x, Color face)
 
 } // namespace
 
+namespace quizkit {
+
+int checkQuiz(const Lesson&, const ActivitySource& a, const ActivityReport& report) {
+    return checkQuizUpTo(a, report, kMaxQuestions);
+}
+
+int checkQuizUpTo(const ActivitySource& a, const ActivityReport& report, size_t maxQuestions,
+                  const std::string& tooMany) {
+    for (auto& [key, value] : a.options)
+        report(a.optionLine(key), "unknown option \"" + key + "\"");
+    if (a.items.size() > maxQuestions && !tooMany.empty())
+        report(a.line, tooMany);
+    else if (a.items.empty() || a.items.size() > maxQuestions)
+        report(a.line, "a quiz game has 1 to " + std::to_string(maxQuestions) + " questions, not " +
+                           std::to_string(a.items.size()));
+    for (auto& item : a.items) {
+        if (item.fields.size() != 2) {
+            report(item.line, "a question is \"sentence with _ | right#wrong#wrong\"");
+            continue;
+        }
+        const std::string sentence = unescapeLineFeeds(item.fields[0]);
+        std::string problem = quiz::contentProblem(sentence, item.fields[1], kButtons);
+        if (!problem.empty()) report(item.line, problem);
+        std::set<std::string> seen;
+        for (auto& alt : quiz::splitOn(item.fields[1], quiz::kAlternativeSeparator)) {
+            if (alt.empty()) report(item.line, "an alternative is empty");
+            if (!seen.insert(alt).second) report(item.line, "the alternative \"" + alt + "\" is given twice");
+        }
+        if (quiz::splitOn(item.fields[1], quiz::kAlternativeSeparator).size() < 2)
+            report(item.line, "a question needs a right alternative and at least one wrong one");
+    }
+    return int(a.items.size());
+}
+DocNode* findChild(DocNode& parent, const std::string& name) {
+    for (auto& c : parent.children())
+        if (c->name == name) return c.get();
+    return nullptr;
+}
+
+int64_t textNode(DocNode& n, const std::string& s, float size, Color c, Align align, bool bold) {
+    return Ui::text(n, s, size, c, align, bold, true);
+}
+
+DocNode& discShape(Ui& ui, DocNode& parent, const std::string& name, float x, float y, float d, Color c) {
+    DocNode& n = parent.child(name).at(x, y).sized(d, d);
+    Ui::image(n, c, ui.disc(int(d)), false);
+    return n;
+}
+
+DocNode& box(Ui& ui, DocNode& parent, const std::string& name, float x, float y, float w, float h, Color c,
+             float r) {
+    DocNode& n = parent.child(name).at(x, y).sized(w, h);
+    Ui::image(n, c, r > 0 ? ui.rounded(int(w), int(h), r) : std::string(), false);
+    return n;
+}
+
+namespace {
+
+/// The names a game gives its companion components, and its shot.
+struct Companions {
+    std::string answerClick, row;
+    std::string enter; // on the play button; "" when the game's own start flow enters it
+    std::string shot;  // the shot button's label
+    bool maskedAnswers = false;
+};
+
+Companions companionsOf(const std::string& prefix) {
+    if (prefix == "Fish")
+        return {"FishOnAnswerClickScript", "FishQuestionContainer", "FishingSetGamePlayState", "Cast ▼"};
+    if (prefix == "SpaceCow")
+        return {"SpaceCowAnswerOnClickScript", "SpaceCowQuestionContainer", "", "Beam ▼", true};
+    if (prefix == "CrazyGolf")
+        return {"CrazyGolfOnAnswerClickScript", "CrazyGolfQuestionContainer", "GolfSetGamePlayState",
+                "Putt ▶"};
+    return {prefix + "OnAnswerClickScript", "QuestionContainer", prefix + "SetGamePlayState", "Kick ▶"};
+}
+
+} // namespace
+
 /// Everything but the game's own scene: start part, question, answers, controls and the final panel.
-QuizNodes furniture(ActivityScene& s, const QuizNames& names, const std::string& startTitle,
+QuizNodes furniture(ActivityScene& s, const std::string& prefix, const std::string& startTitle,
                     const std::string& startLine) {
+    const Companions names = companionsOf(prefix);
     Ui& ui = s.ui;
     const Lesson& l = s.lesson;
     const Color ink = shadeOf(l.colour, 0.35f);
@@ -144,7 +173,13 @@ QuizNodes furniture(ActivityScene& s, const QuizNames& names, const std::string&
     int64_t questionText = textNode(qt, "", 40, kInk, UpperLeft);
 
     // Answers at the left.
-    DocNode& ap = game.child("AnswersPanel").at(-640, -80).sized(500, 520);
+    // A panel that leaves upwards slides out of a mask over its home, past nothing else on the way.
+    DocNode& answersParent =
+        names.maskedAnswers ? game.child("AnswersArea").at(-640, -80).sized(520, 540) : game;
+    if (names.maskedAnswers) answersParent.add("RectMask");
+    DocNode& ap = answersParent.child("AnswersPanel")
+                      .at(names.maskedAnswers ? 0 : -640, names.maskedAnswers ? 0 : -80)
+                      .sized(500, 520);
     Json answerButtons = Json::array();
     for (size_t i = 0; i < kButtons; ++i) {
         DocNode& b = ap.child("Answer" + std::to_string(i + 1)).at(0, 195 - float(i) * 130).sized(480, 112);
@@ -166,7 +201,7 @@ QuizNodes furniture(ActivityScene& s, const QuizNames& names, const std::string&
         DocNode& b = cp.child(name).at(0, y);
         return ui.labelledButton(b, 280, h, face, label, 32);
     };
-    int64_t shot = control("ShotButton", 60, 120, kCheck, names.shotLabel);
+    int64_t shot = control("ShotButton", 60, 120, kCheck, names.shot);
     findChild(cp, "ShotButton")->active = false; // until an answer is picked
     int64_t cont = control("ContinueButton", 60, 120, kPager, "Next ▶");
     int64_t skip = control("SkipButton", -90, 100, kKnobNeutral, "Skip ↷");
@@ -231,7 +266,7 @@ QuizNodes furniture(ActivityScene& s, const QuizNames& names, const std::string&
              MiddleCenter, false, false);
     DocNode& play = start.child("PlayButton").anchored(0.5f, 0).at(0, 70);
     ui.labelledButton(play, 360, 110, kCheck, "Play ▶", 44);
-    play.add(names.setState);
+    if (!names.enter.empty()) play.add(names.enter);
     q.play = &play;
 
     // A line for a scene that cannot start.
@@ -256,7 +291,8 @@ QuizNodes furniture(ActivityScene& s, const QuizNames& names, const std::string&
 
 namespace {
 
-using namespace quizkit;
+const Color kSea = Color::bytes(48, 122, 180);
+const Color kSeaLight = Color::bytes(88, 160, 210);
 
 // ---- soccer ----
 
@@ -359,8 +395,7 @@ Json soccerController() {
 
 void buildSoccer(ActivityScene& s) {
     QuizNodes q =
-        furniture(s, {"SoccerOnAnswerClickScript", "QuestionContainer", "SoccerSetGamePlayState", "Kick ▶"},
-                  "Penalty kicks · Πέναλτι",
+        furniture(s, "Soccer", "Penalty kicks · Πέναλτι",
                   "Choose your player, then answer to score · Διάλεξε παίκτη και απάντησε για να σκοράρεις");
     Json players = Json::array();
     int64_t kickNode = 0;
@@ -495,8 +530,7 @@ Json fishingFigure() {
 void buildFishing(ActivityScene& s) {
     Ui& ui = s.ui;
     QuizNodes q = furniture(
-        s, {"FishOnAnswerClickScript", "FishQuestionContainer", "FishingSetGamePlayState", "Cast ▼"},
-        "Gone fishing · Πάμε για ψάρεμα",
+        s, "Fish", "Gone fishing · Πάμε για ψάρεμα",
         "Dress your fish, then answer right to land a catch · Ντύσε το ψάρι σου και απάντησε σωστά");
     DocNode& stage = *q.stage;
     DocNode& sky = box(ui, stage, "Sky", 0, 150, 760, 220, kSky, 24);
@@ -618,9 +652,7 @@ ActivityKind soccerActivity() {
     kind.componentTypes = {"MultipleChoiceData",      "SoccerGameSceneScript",  "SoccerOnAnswerClickScript",
                            "QuestionContainer",       "SoccerSetGamePlayState", "SoccerAnimManagerScript",
                            "SoccerModeManagerScript", "SoccerPlayerMode"};
-    kind.check = [](const Lesson&, const ActivitySource& a, const ActivityReport& report) {
-        return checkQuiz(a, report, kMaxQuestions);
-    };
+    kind.check = checkQuiz;
     kind.build = buildSoccer;
     kind.checkStrip = false;
     return kind;
@@ -634,9 +666,7 @@ ActivityKind fishingActivity() {
         "FishingSetGamePlayState", "Fish_GameManager",    "ShowBasketFish",          "RunFishAnim",
         "BgTravelChecl",           "CurrentFishSkinBody", "CurrentFishSkinOura",     "FishSkinButton",
         "DynamicPlayer",           "PlayerMode"};
-    kind.check = [](const Lesson&, const ActivitySource& a, const ActivityReport& report) {
-        return checkQuiz(a, report, kMaxQuestions);
-    };
+    kind.check = checkQuiz;
     kind.build = buildFishing;
     kind.checkStrip = false;
     return kind;

@@ -1,12 +1,11 @@
 #pragma once
-// What the quiz games' builders share: the check of a quiz block, the furniture every game has (start
-// part, question, answers, controls, final panel) and the animator controllers they keyframe.
+// What the quiz games' builders share: the item check, the animator controllers they keyframe, and the
+// furniture of every quiz scene (start part, question, answers, controls, final panel).
 
 #include <string>
 #include <vector>
 
 #include "tools/bookpack/Activities.h"
-#include "tools/bookpack/BookSource.h"
 #include "tools/bookpack/UiKit.h"
 
 namespace bookpack::quizkit {
@@ -16,16 +15,15 @@ constexpr size_t kMaxQuestions = 6; // rows that fit the final panel at their fu
 inline const Color kSky = Color::bytes(168, 216, 240);
 inline const Color kGrass = Color::bytes(92, 170, 80);
 inline const Color kGrassDark = Color::bytes(78, 150, 68);
-inline const Color kSea = Color::bytes(48, 122, 180);
-inline const Color kSeaLight = Color::bytes(88, 160, 210);
 inline const Color kWood = Color::bytes(150, 96, 52);
 inline const Color kRight = Color::bytes(38, 132, 89);
 inline const Color kWrong = Color::bytes(200, 65, 55);
 
-std::string unescapeLineFeeds(std::string s);
-/// Reports every mistake of a quiz block; `tooMany`, when given, is the message for a block over the limit.
-int checkQuiz(const ActivitySource& a, const ActivityReport& report, size_t maxQuestions,
-              const std::string& tooMany = {});
+/// Checks a quiz game's items, reporting every mistake at its line; returns the number of questions.
+int checkQuiz(const Lesson&, const ActivitySource& a, const ActivityReport& report);
+/// The same for a game of up to `maxQuestions`; `tooMany`, when given, says why a longer block is refused.
+int checkQuizUpTo(const ActivitySource& a, const ActivityReport& report, size_t maxQuestions,
+                  const std::string& tooMany = {});
 
 // ---- animator controllers ----
 
@@ -67,8 +65,6 @@ public:
     void defaultState(const std::string& name) { doc["defaultState"] = name; }
 };
 
-// ---- shared furniture ----
-
 struct QuizNodes {
     DocNode* start = nullptr;
     DocNode* game = nullptr;
@@ -77,18 +73,13 @@ struct QuizNodes {
     Json fields;              // the game component's fields
 };
 
-/// The names a game gives the engine's companions.
-struct QuizNames {
-    std::string answerClick, row, setState, shotLabel;
-};
-
 DocNode* findChild(DocNode& parent, const std::string& name);
 int64_t textNode(DocNode& n, const std::string& s, float size, Color c, Align align, bool bold = true);
 DocNode& discShape(Ui& ui, DocNode& parent, const std::string& name, float x, float y, float d, Color c);
 DocNode& box(Ui& ui, DocNode& parent, const std::string& name, float x, float y, float w, float h, Color c,
              float r = 0);
 /// Everything but the game's own scene: start part, question, answers, controls and the final panel.
-QuizNodes furniture(ActivityScene& s, const QuizNames& names, const std::string& startTitle,
+QuizNodes furniture(ActivityScene& s, const std::string& prefix, const std::string& startTitle,
                     const std::string& startLine);
 
 } // namespace bookpack::quizkit
