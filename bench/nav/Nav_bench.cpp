@@ -141,26 +141,18 @@ struct WorldScreen {
     }
 };
 
-void Frame_TwoCameras(benchmark::State& state) {
-    WorldScreen s(2);
+// Two cameras side by side, each showing half the screen, against the peer: the same scene through one
+// camera over the whole screen.
+void Frame(benchmark::State& state, int cameras) {
+    WorldScreen s(cameras);
     for (auto _ : state) {
         s.ui.requestRedraw();
         s.runtime.frame();
     }
-    state.counters["quads"] = double(s.renderer->frameStats().indices / 6);
+    state.counters["quads"] = double(s.renderer->frameStats().quads);
 }
-BENCHMARK(Frame_TwoCameras)->Unit(benchmark::kMicrosecond);
-
-// The peer: the same scene through one camera over the whole screen.
-void Frame_OneCamera(benchmark::State& state) {
-    WorldScreen s(1);
-    for (auto _ : state) {
-        s.ui.requestRedraw();
-        s.runtime.frame();
-    }
-    state.counters["quads"] = double(s.renderer->frameStats().indices / 6);
-}
-BENCHMARK(Frame_OneCamera)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Frame, TwoCameras, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Frame, OneCamera, 1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -16,7 +16,7 @@ def ns(name, per_item):
     return 1e9 / b["items_per_second"] if per_item else t
 rows = (("path query (9 shots, 3 holes)", "PathQuery_FindPath", "PathQuery_NearestPolyAlone", True,
          "both ends looked up, no search"),
-        ("world frame, two cameras", "Frame_TwoCameras", "Frame_OneCamera", False, "the same scene, one camera"))
+        ("world frame, two cameras", "Frame/TwoCameras", "Frame/OneCamera", False, "the same scene, one camera"))
 print("%-30s %12s %12s %8s  %s" % ("work", "ours", "peer", "ratio", "peer"))
 for label, ours, peer, per_item, what in rows:
     a, b = ns(ours, per_item), ns(peer, per_item)

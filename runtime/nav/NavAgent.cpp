@@ -46,6 +46,10 @@ void NavAgent::SetDestination(Vec2 to) {
     m_moving = false;
     m_path.clear();
     const std::string who = "NavAgent on \"" + node().name() + "\": ";
+    if (!std::isfinite(to.x) || !std::isfinite(to.y)) {
+        logWarning(who, "destination is not a point; not moving");
+        return;
+    }
     const NavMesh* mesh = navMesh.get();
     if (!mesh) {
         logWarning(who, "no navigation mesh",

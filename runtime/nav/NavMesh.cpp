@@ -84,6 +84,12 @@ std::string checkTile(std::span<const std::uint8_t> tile) {
     if (h.polyCount == 0) return "the mesh has no polygons";
     if (h.detailMeshCount != h.polyCount) return "the mesh's detail does not match its polygons";
     if (!finite(h.bmin, 3) || !finite(h.bmax, 3)) return "the mesh's bounds are not numbers";
+    // Detour divides positions by the tile's width to find it: the bounds must make a sensible box.
+    constexpr float kFar = 1e7f;
+    for (int i : {0, 2})
+        if (!(h.bmax[i] - h.bmin[i] > 1e-3f) || std::fabs(h.bmin[i]) > kFar || std::fabs(h.bmax[i]) > kFar)
+            return "the mesh's bounds are empty or out of range";
+    if (h.x != 0 || h.y != 0 || h.layer != 0) return "the mesh data is a tile of a larger mesh";
 
     size_t at = size_t(align4(sizeof(dtMeshHeader)));
     const size_t vertsAt = at;

@@ -3,28 +3,22 @@
 #include <algorithm>
 
 #include "runtime/scene/Node.h"
-#include "runtime/scene/Runtime.h"
+#include "runtime/ui/ActiveList.h"
 
 namespace rt {
 
 namespace {
-std::vector<Camera*> g_cameras;
-void changed() {
-    if (Runtime::exists()) Runtime::current().markDirty();
-}
+ActiveList<Camera> g_cameras;
 } // namespace
 
 const std::vector<Camera*>& Camera::all() {
-    return g_cameras;
+    return g_cameras.items();
 }
-
 void Camera::onActivated() {
-    g_cameras.push_back(this);
-    changed();
+    g_cameras.add(this);
 }
 void Camera::onDeactivated() {
-    std::erase(g_cameras, this);
-    changed();
+    g_cameras.remove(this);
 }
 
 bool Camera::isShown() const {

@@ -18,7 +18,7 @@ public:
     enum class ClearFlags { None, SolidColor };
 
     int depth = 0;
-    /// Half the height of the view, in world units.
+    /// Half the height of the view, in world units; a camera with none (0 or less) draws nothing.
     float orthographicSize = 540;
     /// The screen area drawn into, as fractions of the screen (x, y from the lower left).
     RectF viewport{0, 0, 1, 1};

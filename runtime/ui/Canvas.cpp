@@ -3,40 +3,33 @@
 #include <algorithm>
 #include <cmath>
 
-#include "runtime/scene/Runtime.h"
+#include "runtime/ui/ActiveList.h"
 
 namespace rt {
 
 namespace {
-std::vector<Canvas*> g_canvases;
-std::vector<Letterbox*> g_letterboxes;
-void changed() {
-    if (Runtime::exists()) Runtime::current().markDirty();
-}
+ActiveList<Canvas> g_canvases;
+ActiveList<Letterbox> g_letterboxes;
 } // namespace
 
 const std::vector<Canvas*>& Canvas::active() {
-    return g_canvases;
+    return g_canvases.items();
 }
 void Canvas::onActivated() {
-    g_canvases.push_back(this);
-    changed();
+    g_canvases.add(this);
 }
 void Canvas::onDeactivated() {
-    std::erase(g_canvases, this);
-    changed();
+    g_canvases.remove(this);
 }
 
 Letterbox* Letterbox::first() {
-    return g_letterboxes.empty() ? nullptr : g_letterboxes.front();
+    return g_letterboxes.items().empty() ? nullptr : g_letterboxes.items().front();
 }
 void Letterbox::onActivated() {
-    g_letterboxes.push_back(this);
-    changed();
+    g_letterboxes.add(this);
 }
 void Letterbox::onDeactivated() {
-    std::erase(g_letterboxes, this);
-    changed();
+    g_letterboxes.remove(this);
 }
 
 float CanvasScaler::factorFor(Vec2 screen) const {

@@ -409,7 +409,8 @@ void UiSystem::drawItems() {
         const Vec2 screen = screenSize();
         for (const Camera* cam : shownCameras()) {
             const RectF port = cam->pixelRect(screen);
-            if (port.w <= 0 || port.h <= 0) continue;
+            // Written so that a viewport or size that is not a number draws nothing.
+            if (!(port.w > 0 && port.h > 0 && cam->orthographicSize > 0)) continue;
             r.pushClip(port);
             if (cam->clearFlags == Camera::ClearFlags::SolidColor)
                 r.drawQuad(Mat4::identity(), port, cam->backgroundColor, nullptr);

@@ -15,6 +15,7 @@
 #include "runtime/archive/ZipDirectory.h"
 #include "runtime/base/Log.h"
 #include "runtime/bundle/Bundle.h"
+#include "runtime/nav/NavMesh.h"
 #include "runtime/scene/SceneDocument.h"
 #include "settings/config/BookConfig.h"
 
@@ -117,12 +118,28 @@ void storedRecord(Bytes bytes) {
     }
 }
 
+void navMesh(Bytes bytes) {
+    quiet();
+    auto ask = [](const rt::NavMesh& mesh) {
+        const rt::Vec2 points[] = {{0, 0}, {100, 300}, {900, 300}, {-1e6f, 5e5f}};
+        for (rt::Vec2 a : points) {
+            (void)mesh.nearestPoint(a);
+            for (rt::Vec2 b : points)
+                (void)mesh.findPath(a, b);
+        }
+    };
+    if (auto mesh = rt::NavMesh::fromBytes(bytes)) ask(**mesh);
+    const std::vector<std::uint8_t> wrapped = rt::NavMesh::wrapTile(bytes);
+    if (auto mesh = rt::NavMesh::fromBytes(wrapped)) ask(**mesh);
+}
+
 Entry entryNamed(std::string_view name) {
     if (name == "zip") return zipReader;
     if (name == "bundle") return bundleReader;
     if (name == "scene") return sceneDocument;
     if (name == "book") return bookConfiguration;
     if (name == "record") return storedRecord;
+    if (name == "navmesh") return navMesh;
     return nullptr;
 }
 

@@ -23,7 +23,12 @@ void bookConfiguration(Bytes bytes);
 /// A stored record's text, loaded into the records the application stores.
 void storedRecord(Bytes bytes);
 
-/// The entry for a corpus folder's name ("zip", "bundle", "scene", "book", "record"); null if none.
+/// A navigation mesh entry, and the same bytes as the mesh data inside a well-formed envelope (so the
+/// checks behind the checksum are reached too); each loaded mesh answers a few queries.
+void navMesh(Bytes bytes);
+
+/// The entry for a corpus folder's name ("zip", "bundle", "scene", "book", "record", "navmesh"); null if
+/// none.
 using Entry = void (*)(Bytes);
 Entry entryNamed(std::string_view name);
 

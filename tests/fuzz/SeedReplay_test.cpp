@@ -42,5 +42,5 @@ TEST(SeedCorpora, EverySeedGoesThroughItsReaderWithoutHarm) {
         }
         EXPECT_GT(seeds, 0) << folder.path();
     }
-    EXPECT_EQ(folders, 5);
+    EXPECT_EQ(folders, 6);
 }

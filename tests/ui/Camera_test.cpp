@@ -108,6 +108,9 @@ TEST(Camera, HiddenCamerasDrawNothingAndShowingOneAgainBringsItBack) {
     EXPECT_TRUE(near(w.frame().at(240, 90), kGreen));
     right.setEnabled(false);
     EXPECT_TRUE(near(w.frame().at(240, 90), Color::black())) << "a disabled camera draws nothing either";
+    right.setEnabled(true);
+    right.orthographicSize = 0;
+    EXPECT_TRUE(near(w.frame().at(240, 90), Color::black())) << "nor does one with no view size";
 }
 
 TEST(Camera, WorldCanvasesNeedACameraAndOverlaysStayOnTop) {

@@ -83,7 +83,8 @@ std::string navMeshEntry(const std::string& level) {
 rt::Result<std::vector<std::uint8_t>> buildNavMesh(const WalkableArea& area) {
     // --- what the area must be ---
     if (area.outline.size() < 3)
-        return rt::fail("walkable outline has " + std::to_string(area.outline.size()) + " points; it needs 3 or more");
+        return rt::fail("walkable outline has " + std::to_string(area.outline.size()) +
+                        " points; it needs 3 or more");
     if (!finitePoints(area.outline)) return rt::fail("walkable outline has a point that is not a number");
     if (!(area.cellSize > 0) || !std::isfinite(area.cellSize))
         return rt::fail("cell size must be above 0, not " + std::to_string(area.cellSize));
@@ -95,7 +96,8 @@ rt::Result<std::vector<std::uint8_t>> buildNavMesh(const WalkableArea& area) {
     for (size_t i = 0; i < area.obstacles.size(); ++i) {
         const auto& o = area.obstacles[i];
         const std::string which = "obstacle " + std::to_string(i + 1);
-        if (o.size() < 3) return rt::fail(which + " has " + std::to_string(o.size()) + " points; it needs 3 or more");
+        if (o.size() < 3)
+            return rt::fail(which + " has " + std::to_string(o.size()) + " points; it needs 3 or more");
         if (!finitePoints(o)) return rt::fail(which + " has a point that is not a number");
         if (std::fabs(signedArea(o)) < 1e-6) return rt::fail(which + " encloses no area");
         if (!convex(o)) return rt::fail(which + " is not convex (split it into convex parts)");
@@ -121,7 +123,8 @@ rt::Result<std::vector<std::uint8_t>> buildNavMesh(const WalkableArea& area) {
     Owned<rcHeightfield, rcFreeHeightField> solid(rcAllocHeightfield());
     if (!solid || !rcCreateHeightfield(&ctx, *solid, width, height, bmin, bmax, cs, ch))
         return rt::fail("navigation mesh: out of memory for the height field");
-    const float ground[12] = {bmin[0], 0, bmin[2], bmin[0], 0, bmax[2], bmax[0], 0, bmax[2], bmax[0], 0, bmin[2]};
+    const float ground[12] = {bmin[0], 0, bmin[2], bmin[0], 0, bmax[2],
+                              bmax[0], 0, bmax[2], bmax[0], 0, bmin[2]};
     const int tris[6] = {0, 1, 2, 0, 2, 3};
     const unsigned char areas[2] = {RC_WALKABLE_AREA, RC_WALKABLE_AREA};
     if (!rcRasterizeTriangles(&ctx, ground, 4, tris, areas, 2, *solid, 1))
@@ -136,7 +139,8 @@ rt::Result<std::vector<std::uint8_t>> buildNavMesh(const WalkableArea& area) {
     for (int z = 0; z < field->height; ++z)
         for (int x = 0; x < field->width; ++x) {
             const rcCompactCell& cell = field->cells[x + z * field->width];
-            const float wx = field->bmin[0] + (float(x) + 0.5f) * cs, wy = field->bmin[2] + (float(z) + 0.5f) * cs;
+            const float wx = field->bmin[0] + (float(x) + 0.5f) * cs,
+                        wy = field->bmin[2] + (float(z) + 0.5f) * cs;
             if (inside(area.outline, wx, wy)) continue;
             for (unsigned i = cell.index, n = cell.index + cell.count; i < n; ++i)
                 field->areas[i] = RC_NULL_AREA;
@@ -149,7 +153,8 @@ rt::Result<std::vector<std::uint8_t>> buildNavMesh(const WalkableArea& area) {
     }
     const int erode = int(std::ceil(area.agentRadius / cs));
     if (erode > 0 && !rcErodeWalkableArea(&ctx, erode, *field))
-        return rt::fail("navigation mesh: the agent's radius could not be kept from the edges: " + ctx.lastError);
+        return rt::fail("navigation mesh: the agent's radius could not be kept from the edges: " +
+                        ctx.lastError);
     int walkable = 0;
     for (int i = 0; i < field->spanCount; ++i)
         walkable += field->areas[i] != RC_NULL_AREA;
@@ -167,7 +172,8 @@ rt::Result<std::vector<std::uint8_t>> buildNavMesh(const WalkableArea& area) {
     if (!mesh || !rcBuildPolyMesh(&ctx, *contours, DT_VERTS_PER_POLYGON, *mesh))
         return rt::fail("navigation mesh: the polygons could not be built: " + ctx.lastError);
     if (mesh->npolys == 0) return rt::fail("the walkable area is too narrow for the agent to pass anywhere");
-    if (mesh->nverts >= 0xffff) return rt::fail("navigation mesh has too many corners; use a larger cell size");
+    if (mesh->nverts >= 0xffff)
+        return rt::fail("navigation mesh has too many corners; use a larger cell size");
     Owned<rcPolyMeshDetail, rcFreePolyMeshDetail> detail(rcAllocPolyMeshDetail());
     if (!detail || !rcBuildPolyMeshDetail(&ctx, *mesh, *field, cs * 6, ch, *detail))
         return rt::fail("navigation mesh: the detail could not be built: " + ctx.lastError);
