@@ -669,7 +669,10 @@ void addRoundedBand(std::vector<Vertex>& v, std::vector<int>& idx, RectF outer, 
     int count = 0;
     for (int corner = 0; corner < 4; ++corner) {
         for (int s = 0; s <= kSegments; ++s) {
-            float a = (float(corner) + float(s) / kSegments) * 1.5707964f;
+            // Each corner reaches a little past its quarter: the pieces overlap, so the software
+            // renderer leaves no hairline where they meet.
+            constexpr float kQuarter = 1.5707964f, kPast = 0.03f;
+            float a = float(corner) * kQuarter - kPast + float(s) / kSegments * (kQuarter + 2 * kPast);
             Vec2 dir{std::cos(a), std::sin(a)};
             Vec2 c = centres[corner];
             v.push_back({{c.x + dir.x * radius, c.y + dir.y * radius}, color, {0, 0}});
