@@ -635,6 +635,11 @@ void FocusNavigator::handleKeys(EventSystem& events) {
 }
 
 void FocusNavigator::afterLayout() {
+    // A layout group places its items every frame: the lift of a carried one goes back on after it.
+    if (Node* item = m_carried.get(); item && !item->isDestroying() && !(item->position() == m_liftedAt)) {
+        item->setPosition(item->position() + m_lift);
+        m_liftedAt = item->position();
+    }
     // The screen changed under a visible ring: the focus follows at once, not at the next key.
     if (!m_ringShown || m_plan.active || m_ui.m_structureGeneration == m_checkedStructure) return;
     m_checkedStructure = m_ui.m_structureGeneration;
