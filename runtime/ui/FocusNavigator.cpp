@@ -635,6 +635,11 @@ void FocusNavigator::handleKeys(EventSystem& events) {
 }
 
 void FocusNavigator::afterLayout() {
+    // A layout group places its items every frame: the lift of a carried one goes back on after it.
+    if (Node* item = m_carried.get(); item && !item->isDestroying() && !(item->position() == m_liftedAt)) {
+        item->setPosition(item->position() + m_lift);
+        m_liftedAt = item->position();
+    }
     // The screen changed under a visible ring: the focus follows at once, not at the next key.
     if (!m_ringShown || m_plan.active || m_ui.m_structureGeneration == m_checkedStructure) return;
     m_checkedStructure = m_ui.m_structureGeneration;
@@ -669,7 +674,10 @@ void addRoundedBand(std::vector<Vertex>& v, std::vector<int>& idx, RectF outer, 
     int count = 0;
     for (int corner = 0; corner < 4; ++corner) {
         for (int s = 0; s <= kSegments; ++s) {
-            float a = (float(corner) + float(s) / kSegments) * 1.5707964f;
+            // Each corner reaches a little past its quarter: the pieces overlap, so the software
+            // renderer leaves no hairline where they meet.
+            constexpr float kQuarter = 1.5707964f, kPast = 0.03f;
+            float a = float(corner) * kQuarter - kPast + float(s) / kSegments * (kQuarter + 2 * kPast);
             Vec2 dir{std::cos(a), std::sin(a)};
             Vec2 c = centres[corner];
             v.push_back({{c.x + dir.x * radius, c.y + dir.y * radius}, color, {0, 0}});
