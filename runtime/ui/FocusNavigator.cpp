@@ -368,6 +368,8 @@ bool FocusNavigator::move(Direction d) {
     auto self = std::find_if(list.begin(), list.end(), [&](const Candidate& c) { return c.node == f; });
     if (self == list.end()) return false;
     RectF from = self->bounds;
+    // A carried item is lifted a little: the arrows go from where it lies, so Down is not its neighbour.
+    if (f == m_carried.get()) from.y -= m_lift.y;
     Vec2 c = from.center();
     bool horizontal = d == Direction::Left || d == Direction::Right;
     float sign = d == Direction::Right || d == Direction::Up ? 1.0f : -1.0f;

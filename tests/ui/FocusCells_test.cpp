@@ -37,6 +37,13 @@ private:
     static std::string at(Vec2 p) { return std::to_string(int(p.x)) + "," + std::to_string(int(p.y)); }
 };
 
+class Draggable : public Component, public BeginDragHandler, public DragHandler, public EndDragHandler {
+public:
+    void onBeginDrag(PointerEventData&) override {}
+    void onDrag(PointerEventData&) override {}
+    void onEndDrag(PointerEventData&) override {}
+};
+
 class Tapped : public Component, public PointerDownHandler {
 public:
     int presses = 0;
@@ -105,4 +112,26 @@ TEST(FocusCells, AnOptedInTileIsAStopOnlyWhileWhatLiesAboveTakesItsTaps) {
     EXPECT_TRUE(h.ui.focus().focusables().empty());
     taps.setEnabled(true);
     EXPECT_EQ(h.ui.focus().focusables().size(), 2u);
+}
+
+TEST(FocusCells, ArrowsFromACarriedItemGoFromWhereItLiesNotFromItsLift) {
+    test::UiHarness h;
+    // Two rows of two tiles that touch: lifted, the top left one's centre lies a little above its
+    // neighbour's, which must not make the neighbour the tile "below" it.
+    const char* names[] = {"TopLeft", "TopRight", "BottomLeft", "BottomRight"};
+    for (int i = 0; i < 4; ++i)
+        h.boxAt(h.canvas, names[i], {100 + float(i % 2) * 100, 300 - float(i / 2) * 100, 100, 100})
+            .add<Draggable>();
+    h.ui.updateCanvases();
+    h.runtime.frame();
+
+    key(h, Key::Tab);
+    ASSERT_EQ(focusedName(h), "TopLeft");
+    key(h, Key::Enter);
+    ASSERT_EQ(focusedName(h), "TopLeft");
+    ASSERT_NE(h.ui.focus().carried(), nullptr);
+    key(h, Key::Down);
+    EXPECT_EQ(focusedName(h), "BottomLeft");
+    key(h, Key::Escape);
+    EXPECT_EQ(h.ui.focus().carried(), nullptr);
 }
