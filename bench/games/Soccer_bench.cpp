@@ -5,21 +5,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
-#include <string>
-
-#include "app/RootScene.h"
 #include "games/quiz/QuizGame.h"
 #include "games/quiz/Soccer.h"
-#include "lessons/setup/SceneData.h"
 #include "runtime/anim/Animator.h"
-#include "runtime/base/Log.h"
-#include "runtime/bundle/Bundle.h"
-#include "runtime/input/EventSystem.h"
-#include "runtime/render/Renderer.h"
-#include "runtime/scene/Runtime.h"
-#include "runtime/scene/Scene.h"
-#include "runtime/ui/UiSystem.h"
+#include "tests/support/PackedScene.h"
 
 using namespace rt;
 
@@ -27,51 +16,13 @@ namespace {
 
 constexpr int kWidth = 1920, kHeight = 1080;
 
-struct Pitch {
-    Runtime runtime{ClockMode::Virtual};
-    EventSystem events{runtime};
-    std::unique_ptr<Renderer> renderer;
-    UiSystem ui;
+struct Pitch : test::PackedScene {
     SoccerAnimManagerScript* kick = nullptr;
-    bool ok = false;
 
-    Pitch()
-        : renderer(std::move(Renderer::createOffscreen(kWidth, kHeight).value())),
-          ui(runtime, renderer.get()) {
-        setLogToStderr(false);
-        registerAllComponents(); // the whole entry screen: title bar, next button, the game
-        auto bundle = Bundle::open(std::string(TETRADIO_BOOK_OUT) + "/embedded/L1/lesson1");
-        if (!bundle) {
-            logError("bench: ", bundle.error());
-            return;
-        }
-        auto scene = bundle.value()->loadScene("Act5");
-        if (!scene) {
-            logError("bench: ", scene.error());
-            return;
-        }
-        if (SceneData* sd = scene.value()->root("Context")->get<SceneData>()) {
-            sd->templateName.clear();
-            sd->enableSave = false;
-        }
-        runtime.loadScene(std::move(scene.value()), LoadMode::Add);
-        for (int i = 0; i < 3; ++i)
-            runtime.frame();
-        QuizGame* game = QuizGame::MyGamevars;
-        if (!game) {
-            logError("bench: no game in the scene");
-            return;
-        }
-        game->SetGameState(); // past the start part, onto the pitch
-        for (int i = 0; i < 90; ++i)
-            runtime.frame(); // the first question's panels have slid in
-        kick = SoccerAnimManagerScript::AnimValues;
+    Pitch() : PackedScene("L1/lesson1", "Act5", kWidth, kHeight) {
+        QuizGame* game = enterQuiz(); // onto the pitch
+        kick = game ? SoccerAnimManagerScript::AnimValues : nullptr;
         ok = kick && kick->get<Animator>();
-    }
-    ~Pitch() { runtime.shutdown(); }
-    void frame() {
-        ui.requestRedraw();
-        runtime.frame();
     }
 };
 

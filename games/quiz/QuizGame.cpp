@@ -118,6 +118,12 @@ bool QuizGame::loadSource() {
         QuestionArray.push_back(quiz::separateLineFeeds(Data->questions[i]));
         AnswersArray.push_back(answers);
     }
+    if (m_variant.maxQuestions > 0 && QuestionArray.size() > m_variant.maxQuestions) {
+        rt::logError(name(), ": ", QuestionArray.size(), " questions; only the first ",
+                     m_variant.maxQuestions, " are played");
+        QuestionArray.resize(m_variant.maxQuestions);
+        AnswersArray.resize(m_variant.maxQuestions);
+    }
     totalQuestions = int(QuestionArray.size());
     wordArray.assign(QuestionArray.size(), {});
     splitAnswersArray.assign(QuestionArray.size(), {});
@@ -352,6 +358,7 @@ void QuizGame::FadeInPanels() {
 }
 
 void QuizGame::AdjustQuestion() {
+    beforeAdjust();
     if (!notAnsweredQuestionsList.empty()) {
         Indexing = notAnsweredQuestionsList.front();
         numOfAns = int(splitAnswersArray[size_t(Indexing)].size());
@@ -359,6 +366,7 @@ void QuizGame::AdjustQuestion() {
             if (rt::Button* b = Answers[i].get()) b->node().setActive(int(i) < numOfAns);
         // A question with more alternatives than the last one shows buttons that question left alone.
         ResetAllToInitialState();
+        onAdjust();
     }
     rt::Text* q = QuestionText.get();
     if (!q) return;
@@ -509,6 +517,7 @@ void QuizGame::GoToResultsClick() {
 }
 
 void QuizGame::FadeOutPanels() {
+    onFadeOut();
     if (m_variant.travelBetween) {
         if (notAnsweredQuestionsList.empty()) {
             tweenOut(false);
@@ -673,6 +682,7 @@ void QuizGame::RestartClick() {
         save().gamePlayState = false;
         save().notAnsweredQuestionsList.reset();
         activityData->score = 0;
+        beforeFullRestart();
         Initialize();
         show(gameScene, true);
         checkGameState();

@@ -73,6 +73,7 @@ struct QuizVariant {
     bool travelBetween = false;    // the next question comes from the game's travel, not the fade-out
     bool answersVertical = false;  // the answers panel slides along y (outAnswersX is then a y offset)
     bool resetEveryButton = false; // a new question resets every answer button, not only those it shows
+    size_t maxQuestions = 0;       // questions beyond it are left out (0: no limit)
 };
 
 /// The row of the final panel.
@@ -234,6 +235,10 @@ protected:
     virtual void afterStart() {}             // the end of the start-up
     virtual void onEnterGame() {}            // SetGameState, first step
     virtual void onRestart(bool /*full*/) {} // the end of RestartClick
+    virtual void beforeFullRestart() {}      // a full restart, before Initialize
+    virtual void beforeAdjust() {}           // AdjustQuestion, first step, before Indexing moves on
+    virtual void onAdjust() {}               // AdjustQuestion, once the new question's buttons are shown
+    virtual void onFadeOut() {}              // FadeOutPanels, first step
     /// The next question comes from an animation event: shown anyway if it has not come in a while.
     void expectQuestion();
     /// A shot with nothing in the scene to play it (`missing` named in the log line) is judged at once.

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "games/quiz/Fishing.h"
+#include "games/quiz/Golf.h"
 #include "games/quiz/QuizGame.h"
 #include "games/quiz/Soccer.h"
 #include "games/quiz/SpaceCow.h"
@@ -88,6 +89,18 @@ struct FishingSetGamePlayState : SetGamePlayState {
         m("SetGameState", &FishingSetGamePlayState::SetGameState);
     }
 };
+struct CrazyGolfOnAnswerClickScript : QuizAnswerClick {};
+struct CrazyGolfScrollbarScript : QuizScrollbar {};
+struct CrazyGolfQuestionContainer : QuestionContainer {
+    static void methods(rt::MethodList<CrazyGolfQuestionContainer>& m) {
+        m("OnDropDownValueChange", &CrazyGolfQuestionContainer::OnDropDownValueChange);
+    }
+};
+struct GolfSetGamePlayState : SetGamePlayState {
+    static void methods(rt::MethodList<GolfSetGamePlayState>& m) {
+        m("SetGameState", &GolfSetGamePlayState::SetGameState);
+    }
+};
 struct SpaceCowAnswerOnClickScript : QuizAnswerClick {};
 struct SpaceCowScrollbarScript : QuizScrollbar {};
 struct SpaceCowQuestionContainer : QuestionContainer {
@@ -151,4 +164,15 @@ void registerQuizComponents() {
     rt::registerComponent<Aiz>("Aiz");
     rt::registerComponent<CannonBallShadow>("CannonBallShadow");
     rt::registerComponent<RandomValues>("RandomValues");
+    rt::registerComponent<CrazyGolfGameSceneScript>("CrazyGolfGameSceneScript");
+    rt::registerComponent<CrazyGolfOnAnswerClickScript>("CrazyGolfOnAnswerClickScript");
+    rt::registerComponent<CrazyGolfQuestionContainer>("CrazyGolfQuestionContainer");
+    rt::registerComponent<CrazyGolfScrollbarScript>("CrazyGolfScrollbarScript");
+    rt::registerComponent<GolfSetGamePlayState>("GolfSetGamePlayState");
+    rt::registerComponent<CrazyGolfRemoveMyAnimator>("CrazyGolfRemoveMyAnimator");
+    rt::registerComponent<CrazyGolfmanager>("CrazyGolfmanager");
+    rt::registerComponent<CrazyGolfPlayerMode>("CrazyGolfPlayerMode");
+    rt::registerComponent<CrazyGolfModeManagerScript>("CrazyGolfModeManagerScript");
+    rt::registerComponent<CrazyGolfEnablePressedButton>("CrazyGolfEnablePressedButton");
+    rt::registerComponent<GolfCameraFit>("GolfCameraFit");
 }

@@ -28,8 +28,15 @@ void MotionTrail::onUpdate() {
     if (m_points.size() != before || !m_points.empty()) markChanged();
 }
 
-void MotionTrail::draw(Renderer& renderer, const Mat4&, float alpha) {
+void MotionTrail::draw(Renderer& renderer, const Mat4& world, float alpha) {
     if (m_points.size() < 2 || time <= 0) return;
+    // The points are world positions. `world` is the node's matrix as drawn: on an overlay canvas its world
+    // matrix, under a camera the camera's view times it; what the points need is the view alone.
+    const Mat4 view = world * node().worldMatrix().inverseAffine();
+    auto onScreen = [&view](Vec2 p) {
+        const Vec3 s = view.transformPoint({p.x, p.y, 0});
+        return Vec2{s.x, s.y};
+    };
     // Static scratch: steady drawing allocates nothing.
     static thread_local std::vector<Vertex> vertices;
     static thread_local std::vector<int> indices;
@@ -48,8 +55,8 @@ void MotionTrail::draw(Renderer& renderer, const Mat4&, float alpha) {
         Color c = base;
         c.a *= life;
         const Vec2 at = m_points[i].at;
-        vertices.push_back({{at.x - dy * half, at.y + dx * half}, c, {0, 0}});
-        vertices.push_back({{at.x + dy * half, at.y - dx * half}, c, {0, 0}});
+        vertices.push_back({onScreen({at.x - dy * half, at.y + dx * half}), c, {0, 0}});
+        vertices.push_back({onScreen({at.x + dy * half, at.y - dx * half}), c, {0, 0}});
         if (i > 0) {
             const int k = int(2 * i);
             indices.insert(indices.end(), {k - 2, k - 1, k, k - 1, k + 1, k});

@@ -192,6 +192,20 @@ const Broken kBroken[] = {
      "word: zebra | ζέβρα\nphrase: Sit down. | Κάθισε.\nactivity: mchoice | Which? | Ποιο;\n"
      "item: zebra | zoo | book",
      "lessons/L1.txt:10: the picture of \"zebra\" shows the letter Z, as \"zoo\" would"},
+    {"a golf course of eleven holes", "lessons/L1.txt", "",
+     "activity: golf | Play golf | Παίξε γκολφ\n"
+     "item: Hole 1 is _. | right#wrong\n"
+     "item: Hole 2 is _. | right#wrong\n"
+     "item: Hole 3 is _. | right#wrong\n"
+     "item: Hole 4 is _. | right#wrong\n"
+     "item: Hole 5 is _. | right#wrong\n"
+     "item: Hole 6 is _. | right#wrong\n"
+     "item: Hole 7 is _. | right#wrong\n"
+     "item: Hole 8 is _. | right#wrong\n"
+     "item: Hole 9 is _. | right#wrong\n"
+     "item: Hole 10 is _. | right#wrong\n"
+     "item: Hole 11 is _. | right#wrong\n",
+     "lessons/L1.txt:8: a golf course has at most 10 holes"},
     {"lesson colour too light for its white title", "lessons/L1.txt", "#3974C9", "#F5D76E",
      "lessons/L1.txt:4: L1/lesson1 LessonMenu: \"At school\" in #FFFFFF on #F5D76E: contrast 1.42:1, needs "
      "3:1"},

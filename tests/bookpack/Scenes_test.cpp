@@ -10,6 +10,7 @@
 #include "runtime/base/Log.h"
 #include "runtime/bundle/Bundle.h"
 #include "runtime/input/EventSystem.h"
+#include "runtime/nav/NavAgent.h"
 #include "runtime/render/Renderer.h"
 #include "runtime/scene/Fields.h"
 #include "runtime/scene/Runtime.h"
@@ -35,6 +36,7 @@ void registerRuntimeTypes() {
     rt::registerInputComponents();
     rt::registerAudioComponents();
     rt::registerAnimComponents();
+    rt::registerNavComponents();
 }
 
 rt::BundlePtr openBundle(const std::string& path) {

@@ -43,7 +43,7 @@ TEST(QuizSource, ContentTheGameCannotPlayIsRefusedAtItsLine) {
         {{"A _.", "only"}, "at least one wrong one"},
         {{"A _."}, "sentence with _ | right#wrong#wrong"},
     };
-    for (const char* kind : {"soccer", "fishing", "spacecow"})
+    for (const char* kind : {"soccer", "fishing", "spacecow", "golf"})
         for (const Case& c : cases) {
             auto reports = checkBlock(kind, {{"Fine _.", "a#b"}, c.item});
             ASSERT_EQ(reports.size(), 1u) << kind << ": " << c.expected;
@@ -64,6 +64,15 @@ TEST(QuizSource, AGoodBlockScoresOneAQuestionAndTooManyQuestionsAreRefused) {
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].first, 20);
     EXPECT_NE(reports[0].second.find("1 to 6 questions"), std::string::npos);
+    // A golf course has a hole a question, ten at most; its final panel packs ten rows.
+    std::vector<std::vector<std::string>> ten(10, {"A _.", "a#b"});
+    EXPECT_TRUE(checkBlock("golf", ten, &total).empty());
+    EXPECT_EQ(total, 10);
+    ten.push_back({"A _.", "a#b"});
+    reports = checkBlock("golf", ten);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].first, 20);
+    EXPECT_EQ(reports[0].second, "a golf course has at most 10 holes");
 }
 
 } // namespace

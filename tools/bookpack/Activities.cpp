@@ -17,6 +17,7 @@ ActivityKind categoryActivity();
 ActivityKind soccerActivity();
 ActivityKind fishingActivity();
 ActivityKind spaceCowActivity();
+ActivityKind golfActivity();
 ActivityKind crosswordActivity();
 ActivityKind tickcrossActivity();
 
@@ -25,7 +26,7 @@ const std::vector<ActivityKind>& activityKinds() {
         matchActivity(),      mchoiceActivity(),         mchoiceTextActivity(), wordsearchActivity(),
         unscrambleActivity(), unscrambleClickActivity(), wheelActivity(),       dragdropActivity(),
         categoryActivity(),   soccerActivity(),          fishingActivity(),     spaceCowActivity(),
-        crosswordActivity(),  tickcrossActivity(),
+        crosswordActivity(),  tickcrossActivity(),       golfActivity(),
     };
     return kinds;
 }

@@ -264,6 +264,8 @@ rt::Result<void> writeBundle(const BundlePlan& plan, const Staging& st) {
         if (auto ok = w.addAssetFile(path, st.dir / path); !ok) return ok;
     for (auto& [path, text] : plan.textAssets)
         if (auto ok = w.addAsset(path, std::vector<std::uint8_t>(text.begin(), text.end())); !ok) return ok;
+    for (auto& [path, bytes] : plan.binaryAssets)
+        if (auto ok = w.addAsset(path, bytes); !ok) return ok;
     std::error_code ec;
     for (auto& path : plan.videoFiles) // absent when there was no ffmpeg: the screens do without
         if (fs::is_regular_file(st.videos() / path, ec))

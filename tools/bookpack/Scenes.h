@@ -46,6 +46,7 @@ struct BundlePlan {
     bool music = false;                      // "music/theme.wav"
     std::vector<std::string> videoFiles;     // thumbnails and subtitles made with the videos
     std::map<std::string, std::string> textAssets; // asset path -> contents (animator controllers)
+    std::map<std::string, std::vector<std::uint8_t>> binaryAssets; // asset path -> bytes (navigation meshes)
 };
 
 /// The package addresses of the configuration and of the lesson buttons:

@@ -66,10 +66,17 @@ int64_t dropdown(Ui& ui, DocNode& parent, float w, float h, float x, Color face)
 namespace quizkit {
 
 int checkQuiz(const Lesson&, const ActivitySource& a, const ActivityReport& report) {
+    return checkQuizUpTo(a, report, kMaxQuestions);
+}
+
+int checkQuizUpTo(const ActivitySource& a, const ActivityReport& report, size_t maxQuestions,
+                  const std::string& tooMany) {
     for (auto& [key, value] : a.options)
         report(a.optionLine(key), "unknown option \"" + key + "\"");
-    if (a.items.empty() || a.items.size() > kMaxQuestions)
-        report(a.line, "a quiz game has 1 to " + std::to_string(kMaxQuestions) + " questions, not " +
+    if (a.items.size() > maxQuestions && !tooMany.empty())
+        report(a.line, tooMany);
+    else if (a.items.empty() || a.items.size() > maxQuestions)
+        report(a.line, "a quiz game has 1 to " + std::to_string(maxQuestions) + " questions, not " +
                            std::to_string(a.items.size()));
     for (auto& item : a.items) {
         if (item.fields.size() != 2) {
@@ -127,6 +134,9 @@ Companions companionsOf(const std::string& prefix) {
         return {"FishOnAnswerClickScript", "FishQuestionContainer", "FishingSetGamePlayState", "Cast ▼"};
     if (prefix == "SpaceCow")
         return {"SpaceCowAnswerOnClickScript", "SpaceCowQuestionContainer", "", "Beam ▼", true};
+    if (prefix == "CrazyGolf")
+        return {"CrazyGolfOnAnswerClickScript", "CrazyGolfQuestionContainer", "GolfSetGamePlayState",
+                "Putt ▶"};
     return {prefix + "OnAnswerClickScript", "QuestionContainer", prefix + "SetGamePlayState", "Kick ▶"};
 }
 
@@ -207,23 +217,28 @@ QuizNodes furniture(ActivityScene& s, const std::string& prefix, const std::stri
     Ui::image(fp, kWhite, ui.rounded(1800, 700, 40));
     Ui::text(fp.child("Heading").anchored(0.5f, 1).at(0, -14).sized(1700, 52),
              "Your answers · Οι απαντήσεις σου", 36, kInk, MiddleLeft, true, false);
+    // Up to six rows at full height; a longer game (a golf course of ten holes) packs them closer.
+    const size_t count = std::max<size_t>(1, s.source.items.size());
+    const float gap = count > kMaxQuestions ? 4 : 8;
+    const float rowH = std::min(78.0f, std::floor((520 - gap * float(count - 1)) / float(count)));
+    const float fit = std::min(58.0f, rowH - 6);
     DocNode& rows = fp.child("Rows").anchored(0.5f, 1).at(0, -74).sized(1720, 520);
-    Ui::vertical(rows, 8, UpperCenter);
-    DocNode& row = rows.child("RowTemplate").sized(1720, 78);
+    Ui::vertical(rows, gap, UpperCenter);
+    DocNode& row = rows.child("RowTemplate").sized(1720, rowH);
     row.active = false;
-    Ui::image(row, tintOf(l.colour, 0.88f), ui.rounded(1720, 78, 24), false);
-    int64_t rowNumber =
-        textNode(row.child("Number").anchored(0, 0.5f).at(14, 0).sized(60, 70), "1.", 30, ink, MiddleCenter);
-    DocNode& rowText = row.child("Sentence").anchored(0, 0.5f).at(86, 36).sized(1080, 72);
+    Ui::image(row, tintOf(l.colour, 0.88f), ui.rounded(1720, int(rowH), 24), false);
+    int64_t rowNumber = textNode(row.child("Number").anchored(0, 0.5f).at(14, 0).sized(60, rowH - 8), "1.",
+                                 rowH < 78 ? 26 : 30, ink, MiddleCenter);
+    DocNode& rowText = row.child("Sentence").anchored(0, 0.5f).at(86, rowH / 2 - 3).sized(1080, rowH - 6);
     rowText.pivot = {0, 1};
-    int64_t rowSentence = textNode(rowText, "", 28, kInk, UpperLeft);
-    DocNode& ok = discShape(ui, row, "CorrectSign", 790, 0, 58, kRight);
+    int64_t rowSentence = textNode(rowText, "", rowH < 78 ? 24 : 28, kInk, UpperLeft);
+    DocNode& ok = discShape(ui, row, "CorrectSign", 790, 0, fit, kRight);
     ok.active = false;
-    Ui::text(ok.child("Tick").stretch(), "✓", 36, kWhite, MiddleCenter, true, false);
-    DocNode& no = discShape(ui, row, "WrongSign", 790, 0, 58, kWrong);
+    Ui::text(ok.child("Tick").stretch(), "✓", fit * 0.62f, kWhite, MiddleCenter, true, false);
+    DocNode& no = discShape(ui, row, "WrongSign", 790, 0, fit, kWrong);
     no.active = false;
-    Ui::text(no.child("Cross").stretch(), "✗", 36, kWhite, MiddleCenter, true, false);
-    int64_t dd = dropdown(ui, row, 400, 62, -100, l.colour);
+    Ui::text(no.child("Cross").stretch(), "✗", fit * 0.62f, kWhite, MiddleCenter, true, false);
+    int64_t dd = dropdown(ui, row, 400, std::min(62.0f, rowH - 6), -100, l.colour);
     int64_t container = row.add(names.row, Json{{"number", rowNumber},
                                                 {"questionText", rowSentence},
                                                 {"correctSign", ok.id},
@@ -276,11 +291,8 @@ QuizNodes furniture(ActivityScene& s, const std::string& prefix, const std::stri
 
 namespace {
 
-const Color kGrass = Color::bytes(92, 170, 80);
-const Color kGrassDark = Color::bytes(78, 150, 68);
 const Color kSea = Color::bytes(48, 122, 180);
 const Color kSeaLight = Color::bytes(88, 160, 210);
-const Color kWood = Color::bytes(150, 96, 52);
 
 // ---- soccer ----
 

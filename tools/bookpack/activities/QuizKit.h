@@ -11,13 +11,19 @@
 namespace bookpack::quizkit {
 
 constexpr size_t kButtons = 4;      // answer buttons of the scene
-constexpr size_t kMaxQuestions = 6; // rows that fit the final panel
+constexpr size_t kMaxQuestions = 6; // rows that fit the final panel at their full height
 inline const Color kSky = Color::bytes(168, 216, 240);
+inline const Color kGrass = Color::bytes(92, 170, 80);
+inline const Color kGrassDark = Color::bytes(78, 150, 68);
+inline const Color kWood = Color::bytes(150, 96, 52);
 inline const Color kRight = Color::bytes(38, 132, 89);
 inline const Color kWrong = Color::bytes(200, 65, 55);
 
 /// Checks a quiz game's items, reporting every mistake at its line; returns the number of questions.
 int checkQuiz(const Lesson&, const ActivitySource& a, const ActivityReport& report);
+/// The same for a game of up to `maxQuestions`; `tooMany`, when given, says why a longer block is refused.
+int checkQuizUpTo(const ActivitySource& a, const ActivityReport& report, size_t maxQuestions,
+                  const std::string& tooMany = {});
 
 // ---- animator controllers ----
 
