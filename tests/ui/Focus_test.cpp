@@ -290,6 +290,31 @@ TEST(FocusNavigator, AKeyboardDragArrivesAsARealDragAtTheTarget) {
     EXPECT_EQ(focusedName(h), "Item") << "the focus stays with the item where it landed";
 }
 
+TEST(FocusNavigator, AnItemALayoutPlacesStaysLiftedWhileCarried) {
+    test::UiHarness h;
+    std::vector<std::string> journal;
+    Node& pool = h.box(h.canvas, "Pool", {0, 0}, {600, 100});
+    pool.get<Image>()->raycastTarget = false;
+    pool.add<HorizontalLayoutGroup>();
+    for (const char* name : {"A", "B"}) {
+        Node& word = h.box(pool, name, {0, 0}, {120, 80});
+        word.add<DragOnly>().journal = &journal;
+    }
+    h.runtime.frame();
+    Node& a = *pool.findPath("A");
+    Node& b = *pool.findPath("B");
+    float rest = screenCenterOf(a).y;
+    key(h, Key::Tab);
+    key(h, Key::Enter);
+    ASSERT_EQ(h.ui.focus().carried(), &a);
+    h.runtime.runFor(0.2);
+    EXPECT_GT(screenCenterOf(a).y, rest + 3) << "still lifted after the layout ran again";
+    EXPECT_FLOAT_EQ(screenCenterOf(b).y, rest);
+    key(h, Key::Escape);
+    h.runtime.frame();
+    EXPECT_FLOAT_EQ(screenCenterOf(a).y, rest) << "put back where the layout wants it";
+}
+
 TEST(FocusNavigator, ClickFirstUnlessTheNodeSaysDragFirst) {
     test::UiHarness h;
     std::vector<std::string> journal;
