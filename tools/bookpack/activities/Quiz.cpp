@@ -246,9 +246,9 @@ QuizNodes furniture(ActivityScene& s, const std::string& prefix, const std::stri
                                                 {"dropdown", dd}});
     (void)container;
     DocNode& bar = fp.child("Bar").anchored(0.5f, 0).at(0, 18).sized(1720, 90);
-    Ui::text(bar.child("ScoreLabel").anchored(0, 0.5f).at(10, 0).sized(200, 80), "Score · Σκορ", 28, kMuted,
+    Ui::text(bar.child("ScoreLabel").anchored(0, 0.5f).at(10, 0).sized(230, 80), "Score · Σκορ", 28, kMuted,
              MiddleLeft, true, false);
-    int64_t finalScore = Ui::text(bar.child("FinalScore").anchored(0, 0.5f).at(210, 0).sized(200, 80), "0/0",
+    int64_t finalScore = Ui::text(bar.child("FinalScore").anchored(0, 0.5f).at(256, 0).sized(200, 80), "0/0",
                                   48, ink, MiddleLeft, true, false);
     DocNode& check = bar.child("CheckButton").anchored(1, 0.5f).at(-380, 0);
     int64_t checkBtn = ui.labelledButton(check, 320, 88, kCheck, "✓ Check", 34);
