@@ -304,7 +304,8 @@ FocusNavigator::Settled FocusNavigator::settle() {
     Node* f = m_focus.get();
     if (has(f)) return Settled::Kept;
     // Covered (a popup, a list) rather than gone: come back to it when the cover goes.
-    if (f && !f->isDestroying() && f->activeInHierarchy() && isCovered(*f)) {
+    bool covered = f && !f->isDestroying() && f->activeInHierarchy() && isCovered(*f);
+    if (covered) {
         std::erase_if(m_covered, [&](const Ref<Node>& r) { return r.get() == f; });
         m_covered.push_back(f);
         if (m_covered.size() > 8) m_covered.erase(m_covered.begin());
@@ -321,6 +322,25 @@ FocusNavigator::Settled FocusNavigator::settle() {
         m_focus.reset();
         return Settled::None;
     }
+    // Gone from a screen that is still up (a pair solved, a word placed, new answer buttons): the node now
+    // nearest to where it stood, so a long board is not walked again from its top after every move. A new
+    // screen starts at its first node.
+    if (Node* root = m_lastFocusRoot.get();
+        !covered && m_lastFocusAt && root && !root->isDestroying() && root->activeInHierarchy()) {
+        Vec2 at = m_lastFocusAt->center();
+        Node* nearest = nullptr;
+        float best = 0;
+        for (Node* n : list) {
+            Vec2 d = worldBounds(*n, n->worldMatrix()).center() - at;
+            float dist = d.x * d.x + d.y * d.y;
+            if (!nearest || dist < best) {
+                nearest = n;
+                best = dist;
+            }
+        }
+        m_focus = nearest;
+        return Settled::Nearest;
+    }
     m_focus = list.front();
     return Settled::First;
 }
@@ -329,6 +349,13 @@ FocusNavigator::Settled FocusNavigator::settle() {
 
 void FocusNavigator::focus(Node* node) {
     m_focus = node;
+    if (node) {
+        m_lastFocusAt = worldBounds(*node, node->worldMatrix());
+        Node* root = node;
+        while (root->parent())
+            root = root->parent();
+        m_lastFocusRoot = root;
+    }
     m_ringShown = node != nullptr;
     if (node) scrollIntoView(*node);
     if (Runtime::exists()) Runtime::current().markDirty();
@@ -337,7 +364,7 @@ void FocusNavigator::focus(Node* node) {
 void FocusNavigator::step(int by) {
     Settled s = settle();
     if (s == Settled::None) return;
-    if (s == Settled::Restored) {
+    if (s == Settled::Restored || s == Settled::Nearest) {
         focus(m_focus.get());
         return;
     }

@@ -13,7 +13,8 @@
 // Reading order: by the centre of the node's screen rectangle, rows from top to bottom (centres closer
 // than half the smaller height share a row), left to right within a row. It is worked out again at
 // every key, so it follows new screens, popups and moved items; the focus stays on its node while that
-// can still take focus, goes back to where it was before a popup or list covered it, else to the first.
+// can still take focus, goes back to where it was before a popup or list covered it, else to the node
+// nearest to where it stood (a solved tile's neighbour), else to the first.
 //
 // Keys (a text field being edited keeps every key except Tab; its Escape ends the edit and does not
 // also close or quit):
@@ -37,6 +38,7 @@
 // a control the pointer selects (a text field clicked into) takes the focus with it.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "runtime/base/Math.h"
@@ -97,10 +99,11 @@ private:
     bool takesFocus(size_t entry, RectF& bounds);
     bool stillFocusable(const Node& node);
     static std::vector<Candidate> readingOrder(std::vector<Candidate> all);
-    enum class Settled { Kept, Restored, First, None };
+    enum class Settled { Kept, Restored, Nearest, First, None };
     int modalStart();
     bool isCovered(const Node& n) const;
-    /// Keeps the focus if it can still be focused, else brings it back from under a cover or to the first.
+    /// Keeps the focus if it can still be focused, else brings it back from under a cover, else to the node
+    /// nearest to where it last stood, else to the first.
     Settled settle();
     void step(int by);
     void pickUp(Node& item);
@@ -114,6 +117,8 @@ private:
 
     UiSystem& m_ui;
     Ref<Node> m_focus;
+    std::optional<RectF> m_lastFocusAt; // where the focus stood when it was last moved, on which screen
+    Ref<Node> m_lastFocusRoot;
     bool m_ringShown = false;
     std::vector<Ref<Node>> m_covered; // focus before a popup or list covered it, innermost last
     Ref<Node> m_carried;
