@@ -298,7 +298,22 @@ std::vector<Node*> FocusNavigator::focusables() {
     return out;
 }
 
-FocusNavigator::Settled FocusNavigator::settle() {
+bool FocusNavigator::screenGone(Node* f) const {
+    Node* root = m_lastFocusRoot.get();
+    if (!m_lastFocusAt || !root || root->isDestroying() || !root->activeInHierarchy()) return true;
+    if (!f || f->isDestroying() || f->activeInHierarchy()) return false;
+    // Hidden with a panel that filled most of the screen (a start scene giving way to the game): a new
+    // screen.
+    Node* hidden = f;
+    for (Node* p = f; p; p = p->parent())
+        if (!p->activeSelf()) hidden = p;
+    if (hidden == f) return false;
+    RectF b = worldBounds(*hidden, hidden->worldMatrix());
+    RectF screen = m_ui.screenArea();
+    return b.w * b.h >= 0.5f * screen.w * screen.h;
+}
+
+FocusNavigator::Settled FocusNavigator::settle(bool pickNearest) {
     auto list = focusables();
     auto has = [&](Node* n) { return n && std::find(list.begin(), list.end(), n) != list.end(); };
     Node* f = m_focus.get();
@@ -325,8 +340,11 @@ FocusNavigator::Settled FocusNavigator::settle() {
     // Gone from a screen that is still up (a pair solved, a word placed, new answer buttons): the node now
     // nearest to where it stood, so a long board is not walked again from its top after every move. A new
     // screen starts at its first node.
-    if (Node* root = m_lastFocusRoot.get();
-        !covered && m_lastFocusAt && root && !root->isDestroying() && root->activeInHierarchy()) {
+    if (!covered && !screenGone(f)) {
+        if (!pickNearest) {
+            m_focus.reset();
+            return Settled::Nearest;
+        }
         Vec2 at = m_lastFocusAt->center();
         Node* nearest = nullptr;
         float best = 0;
@@ -349,15 +367,15 @@ FocusNavigator::Settled FocusNavigator::settle() {
 
 void FocusNavigator::focus(Node* node) {
     m_focus = node;
+    m_ringShown = node != nullptr;
     if (node) {
+        scrollIntoView(*node);
         m_lastFocusAt = worldBounds(*node, node->worldMatrix());
         Node* root = node;
         while (root->parent())
             root = root->parent();
         m_lastFocusRoot = root;
     }
-    m_ringShown = node != nullptr;
-    if (node) scrollIntoView(*node);
     if (Runtime::exists()) Runtime::current().markDirty();
 }
 
@@ -638,7 +656,7 @@ void FocusNavigator::handleKeys(EventSystem& events) {
         }
         case Key::Enter:
         case Key::Space:
-            if (editing || k.repeat || !ringVisible()) break;
+            if (editing || k.repeat || !m_ringShown) break; // a gone node's neighbour is shown, not pressed
             if (settle() == Settled::Kept)
                 press();
             else
@@ -673,7 +691,10 @@ void FocusNavigator::afterLayout() {
     if (!m_ringShown || m_plan.active || m_ui.m_structureGeneration == m_checkedStructure) return;
     m_checkedStructure = m_ui.m_structureGeneration;
     if (Node* f = m_focus.get(); f && stillFocusable(*f)) return;
-    if (settle() == Settled::None) m_ringShown = false;
+    // A node gone from a screen still up: its neighbour is found at the next key, once the move's animation
+    // has left the screen as it stays (not among what is there mid-flight), and that key shows it; until
+    // then no ring is drawn.
+    if (settle(false) == Settled::None) m_ringShown = false;
 }
 
 // --- the ring ---

@@ -13,8 +13,9 @@
 // Reading order: by the centre of the node's screen rectangle, rows from top to bottom (centres closer
 // than half the smaller height share a row), left to right within a row. It is worked out again at
 // every key, so it follows new screens, popups and moved items; the focus stays on its node while that
-// can still take focus, goes back to where it was before a popup or list covered it, else to the node
-// nearest to where it stood (a solved tile's neighbour), else to the first.
+// can still take focus, goes back to where it was before a popup or list covered it, else, while its
+// screen is still up, to the node nearest to where it stood (a solved tile's neighbour: found and shown
+// by the next key, which does nothing else), else to the first.
 //
 // Keys (a text field being edited keeps every key except Tab; its Escape ends the edit and does not
 // also close or quit):
@@ -104,7 +105,10 @@ private:
     bool isCovered(const Node& n) const;
     /// Keeps the focus if it can still be focused, else brings it back from under a cover, else to the node
     /// nearest to where it last stood, else to the first.
-    Settled settle();
+    /// With `pickNearest` false, a focus that would go to the nearest node is dropped, to be found later.
+    Settled settle(bool pickNearest = true);
+    /// The old focus went with its screen (its root gone or hidden, or a panel filling the screen hidden).
+    bool screenGone(Node* f) const;
     void step(int by);
     void pickUp(Node& item);
     void putDown(Node& target);

@@ -172,6 +172,52 @@ TEST(FocusNavigator, TabFollowsReadingOrderAndShiftTabWrapsBack) {
     EXPECT_EQ(focusedName(h), "A2");
 }
 
+TEST(FocusNavigator, AGoneNodeHandsTheFocusToItsNearestNeighbourAndANewScreenStartsAtItsFirst) {
+    // A 3x3 board whose middle tile is solved (hidden): whatever key comes next shows the focus on the
+    // tile just above it (rows 200 apart above, 220 below), not on the board's first tile, and does not
+    // press it.
+    for (Key k : {Key::Tab, Key::Right, Key::Enter}) {
+        test::UiHarness h;
+        int clicks = 0;
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                button(h, h.canvas, "G" + std::to_string(r) + std::to_string(c),
+                       {float(c - 1) * 300, r == 0   ? 200.0f
+                                            : r == 1 ? 0.0f
+                                                     : -220.0f})
+                    .onClick.add([&] { ++clicks; });
+        h.runtime.frame();
+        h.ui.focus().focus(h.canvas.findPath("G11"));
+        h.runtime.frame();
+        h.canvas.findPath("G11")->setActive(false);
+        h.runtime.frame();
+        key(h, k);
+        EXPECT_EQ(focusedName(h), "G01") << "key " << int(k);
+        EXPECT_TRUE(h.ui.focus().ringVisible());
+        EXPECT_EQ(clicks, 0) << "key " << int(k);
+        key(h, Key::Tab);
+        EXPECT_EQ(focusedName(h), "G02") << "and goes on from there";
+    }
+
+    // A screen of its own goes (its root destroyed): the one under it shows the focus on its first node
+    // at once, not on the one lying where the old focus stood.
+    test::UiHarness h;
+    button(h, h.canvas, "First", {-700, 400});
+    button(h, h.canvas, "UnderTheOldFocus", {300, 0});
+    Node& board = h.scene.addRoot("Board");
+    board.add<Canvas>();
+    board.add<InputDispatcher>();
+    button(h, board, "Tile", {300, 0});
+    h.ui.updateCanvases();
+    h.runtime.frame();
+    h.ui.focus().focus(board.findPath("Tile"));
+    h.runtime.frame();
+    board.destroy();
+    h.runtime.frame();
+    EXPECT_EQ(focusedName(h), "First");
+    EXPECT_TRUE(h.ui.focus().ringVisible());
+}
+
 TEST(FocusNavigator, EnterAndSpaceClickTheFocusedButtonOnce) {
     test::UiHarness h;
     Button& a = button(h, h.canvas, "A", {-200, 0});
