@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "games/quiz/QuizParts.h"
 #include "runtime/base/Log.h"
 #include "runtime/scene/Scene.h"
 #include "runtime/ui/Camera.h"
@@ -17,10 +18,6 @@ CrazyGolfModeManagerScript* CrazyGolfModeManagerScript::Instance = nullptr;
 namespace {
 CrazyGolfGameSceneScript* golfGame() {
     return dynamic_cast<CrazyGolfGameSceneScript*>(QuizGame::MyGamevars);
-}
-template <class T>
-void release(T*& slot, T* self) {
-    if (slot == self) slot = nullptr;
 }
 /// The figure chosen: the choice component's value, or the record's when the scene has none.
 int chosenFigure() {
@@ -60,6 +57,14 @@ rt::Node* CrazyGolfGameSceneScript::figure(int q) {
     rt::Node* l = level(q);
     rt::Node* holder = l ? l->child(0) : nullptr;
     return holder ? holder->child(chosenFigure()) : nullptr;
+}
+
+void CrazyGolfGameSceneScript::standChosenFigure() {
+    // The last swing's root motion moved it: back to the place recorded before the first frame.
+    if (rt::Node* f = figure(Indexing)) {
+        f->setLocalPosition(currentQuestionPlayerPosition);
+        f->setLocalEuler(currentQuestionPlayerRotation);
+    }
 }
 
 void CrazyGolfGameSceneScript::setTrail(bool on) {
@@ -102,10 +107,7 @@ void CrazyGolfGameSceneScript::onAdjust() {
     if (CrazyGolfmanager* m = CrazyGolfmanager::Instance) m->stopAgent();
     if (CrazyGolfRemoveMyAnimator* b = CrazyGolfRemoveMyAnimator::RemoveAnimVars)
         b->play("Ball_Idle_" + std::to_string(Indexing));
-    if (rt::Node* f = figure(Indexing)) {
-        f->setLocalPosition(currentQuestionPlayerPosition);
-        f->setLocalEuler(currentQuestionPlayerRotation);
-    }
+    standChosenFigure();
     if (rt::Node* l = level(Indexing)) l->setActive(true);
 }
 
@@ -154,10 +156,7 @@ void CrazyGolfGameSceneScript::onEnterGame() {
     // The choice screen may have changed the figure since the scene started.
     ActivateSelectedPlayers();
     if (CrazyGolfModeManagerScript* m = CrazyGolfModeManagerScript::Instance) m->OnEnableModeManager();
-    if (rt::Node* f = figure(Indexing)) {
-        f->setLocalPosition(currentQuestionPlayerPosition);
-        f->setLocalEuler(currentQuestionPlayerRotation);
-    }
+    standChosenFigure();
 }
 
 // ---- the ball ----
@@ -172,7 +171,7 @@ void CrazyGolfRemoveMyAnimator::onStart() {
 }
 
 void CrazyGolfRemoveMyAnimator::onDestroyed() {
-    release(RemoveAnimVars, this);
+    quiz::releaseSlot(RemoveAnimVars, this);
 }
 
 void CrazyGolfRemoveMyAnimator::play(const std::string& state) {
@@ -259,7 +258,7 @@ void CrazyGolfmanager::onStart() {
 }
 
 void CrazyGolfmanager::onDestroyed() {
-    release(Instance, this);
+    quiz::releaseSlot(Instance, this);
 }
 
 void CrazyGolfmanager::EnableNaviGation() {
@@ -314,7 +313,7 @@ void CrazyGolfPlayerMode::onStart() {
 }
 
 void CrazyGolfPlayerMode::onDestroyed() {
-    release(PlayerMode_values, this);
+    quiz::releaseSlot(PlayerMode_values, this);
 }
 
 void CrazyGolfPlayerMode::OnEnablePlayerMode() {
@@ -328,7 +327,7 @@ void CrazyGolfPlayerMode::ModeSelection(int k) {
 }
 
 void CrazyGolfModeManagerScript::onDestroyed() {
-    release(Instance, this);
+    quiz::releaseSlot(Instance, this);
 }
 
 void CrazyGolfModeManagerScript::OnEnableModeManager() {

@@ -49,6 +49,8 @@ public:
     rt::Node* level(int q);
     /// The chosen figure in the player holder of level q.
     rt::Node* figure(int q);
+    /// The chosen figure of the current level at its recorded place.
+    void standChosenFigure();
     void setTrail(bool on);
 
 protected:
