@@ -22,7 +22,10 @@ FishGameSceneScript* fishGame() {
 // ---- the game ----
 
 FishGameSceneScript::FishGameSceneScript()
-    : QuizGame(QuizVariant{QuizVariant::Start::Fishing, 350, 400, -650, true, true, true}) {}
+    : QuizGame(QuizVariant{.start = QuizVariant::Start::Fishing,
+                           .startOutside = true,
+                           .numberWithStop = true,
+                           .travelBetween = true}) {}
 
 void FishGameSceneScript::playResult(bool right) {
     Fish_GameManager* m = Fish_GameManager::MyPublicFishValues;

@@ -36,9 +36,13 @@ CrazyGolfmanager* managerOf(const rt::Ref<rt::Node>& n) {
 
 namespace {
 QuizVariant golfVariant() {
-    QuizVariant v{QuizVariant::Start::Soccer, 420, 500, -680, true, true};
-    v.maxQuestions = CrazyGolfGameSceneScript::kHoles;
-    return v;
+    return {.start = QuizVariant::Start::Soccer,
+            .outQuestionY = 420,
+            .outControlX = 500,
+            .outAnswersX = -680,
+            .startOutside = true,
+            .numberWithStop = true,
+            .maxQuestions = CrazyGolfGameSceneScript::kHoles};
 }
 } // namespace
 

@@ -27,7 +27,15 @@ void show(const rt::Ref<rt::Node>& n, bool on) {
 // ---- the game ----
 
 SpaceCowGameSceneScript::SpaceCowGameSceneScript()
-    : QuizGame(QuizVariant{QuizVariant::Start::Fishing, 680, 400, 680, true, true, true, true, true}) {}
+    : QuizGame(QuizVariant{.start = QuizVariant::Start::Fishing,
+                           .outQuestionY = 680,
+                           .outControlX = 400,
+                           .outAnswersX = 680,
+                           .startOutside = true,
+                           .numberWithStop = true,
+                           .travelBetween = true,
+                           .answersVertical = true,
+                           .resetEveryButton = true}) {}
 
 SceneData* SpaceCowGameSceneScript::loadSave() {
     return m_record.open(runtime(), name(), Save);
