@@ -110,6 +110,7 @@ void SpaceCowGameSceneScript::onEnterGame() {
 // ---- the ship, the cows and the route ----
 
 void CowGameManager::onDestroyed() {
+    // Scene objects die in any order: whichever of the game and the route goes first hands the stop over.
     if (SpaceCowGameSceneScript* g = cowGame()) g->Save.MyCounterStep = MyCounterStep;
     quiz::releaseSlot(MyVars, this);
 }
